@@ -1,0 +1,42 @@
+#pragma once
+// Code page 936 (GBK): the encoding of every table on disk and of every
+// field size. Text in memory is UTF-8; these functions bridge the two and
+// give GBK's byte lengths and byte order without converting whole strings.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace veltra::text {
+
+// Raised for bytes that are not GBK or characters that GBK cannot hold;
+// the message names the character or byte and its position.
+class TextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// UTF-8 -> GBK. Throws TextError naming the first character GBK cannot
+// encode and its character position (0-based).
+std::string Utf8ToGbk(std::string_view utf8);
+
+// GBK -> UTF-8. Throws TextError naming the first undecodable byte offset.
+std::string GbkToUtf8(std::string_view gbk);
+
+// True when every character of `utf8` has a GBK encoding.
+bool IsGbkEncodable(std::string_view utf8);
+
+// Number of bytes `utf8` takes in GBK. A character GBK cannot hold counts
+// as two bytes (it is refused when written).
+std::size_t GbkLength(std::string_view utf8);
+
+// Longest prefix of `utf8` whose GBK form fits in `max_bytes`, never cut
+// inside a character.
+std::string_view TruncateToGbkBytes(std::string_view utf8, std::size_t max_bytes);
+
+// Three-way comparison of two UTF-8 strings in GBK byte order (the
+// collation of every string comparison and ORDER BY). Characters that GBK
+// cannot hold sort after all that it can.
+int CompareGbk(std::string_view a, std::string_view b);
+
+}  // namespace veltra::text
