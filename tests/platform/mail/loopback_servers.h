@@ -1,0 +1,94 @@
+#pragma once
+// SMTP and POP3 servers on 127.0.0.1 for the mail tests, each serving its
+// connections one after another on a thread of its own, with the faults a
+// test asks for.
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace veltra::mail::testing {
+
+// One accepted connection, in lines.
+class ServerConnection {
+ public:
+  explicit ServerConnection(int fd) : fd_(fd) {}
+  ~ServerConnection();
+  bool ReadLine(std::string& line);  // false when the peer has gone
+  void Send(const std::string& text);
+
+ private:
+  int fd_;
+  std::string buffer_;
+};
+
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::function<void(ServerConnection&)> session);
+  ~LoopbackServer();
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+struct SmtpFaults {
+  std::vector<std::string> refused_recipients;
+  bool drop_during_data = false;
+  bool refuse_ehlo = false;
+};
+
+// Accepts what clients send and keeps it.
+class FakeSmtpServer {
+ public:
+  explicit FakeSmtpServer(SmtpFaults faults = {});
+  int port() const { return server_.port(); }
+
+  struct Received {
+    std::string helo, mail_from;
+    std::vector<std::string> recipients;
+    std::string data;  // as sent, dots still stuffed
+  };
+  std::vector<Received> messages() const;
+  std::vector<std::string> commands() const;
+
+ private:
+  void Serve(ServerConnection& connection);
+  SmtpFaults faults_;
+  mutable std::mutex mutex_;
+  std::vector<Received> messages_;
+  std::vector<std::string> commands_;
+  LoopbackServer server_;
+};
+
+struct Pop3Faults {
+  bool refuse_password = false;
+  std::set<int> refused_retrievals;
+  bool silent = false;  // never answers: the client's time limit must end it
+};
+
+// Serves a mailbox of whole messages; deletions take effect at QUIT.
+class FakePop3Server {
+ public:
+  FakePop3Server(std::vector<std::string> messages, Pop3Faults faults = {});
+  int port() const { return server_.port(); }
+  std::vector<std::string> mailbox() const;
+  std::vector<std::string> commands() const;
+
+ private:
+  void Serve(ServerConnection& connection);
+  Pop3Faults faults_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> commands_;
+  LoopbackServer server_;
+};
+
+}  // namespace veltra::mail::testing
