@@ -20,6 +20,8 @@ class ServerConnection {
   ~ServerConnection();
   bool ReadLine(std::string& line);  // false when the peer has gone
   void Send(const std::string& text);
+  // In pieces of `piece` bytes, 50 ms apart, as over a slow or dying line; stops when the peer goes.
+  void SendPaced(const std::string& text, std::size_t piece);
 
  private:
   int fd_;
@@ -43,6 +45,7 @@ struct SmtpFaults {
   std::vector<std::string> refused_recipients;
   bool drop_during_data = false;
   bool refuse_ehlo = false;
+  bool trickled_greeting = false;  // sent a byte at a time
 };
 
 // Accepts what clients send and keeps it.
@@ -72,22 +75,28 @@ struct Pop3Faults {
   bool refuse_password = false;
   std::set<int> refused_retrievals;
   std::set<int> stalled_retrievals;  // RETR n gets no answer, nor does anything after it
+  std::set<int> dropped_retrievals;  // RETR n closes the connection
+  std::map<int, std::size_t> paced_retrievals;  // RETR n is answered in pieces of that size
   bool silent = false;  // never answers: the client's time limit must end it
+  bool no_uidl = false;
 };
 
-// Serves a mailbox of whole messages; deletions take effect at QUIT.
+// Serves a mailbox of whole messages, each with a unique id that lasts;
+// deletions take effect at QUIT.
 class FakePop3Server {
  public:
   FakePop3Server(std::vector<std::string> messages, Pop3Faults faults = {});
   int port() const { return server_.port(); }
   std::vector<std::string> mailbox() const;
   std::vector<std::string> commands() const;
+  void set_faults(Pop3Faults faults);
 
  private:
   void Serve(ServerConnection& connection);
   Pop3Faults faults_;
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
+  std::vector<std::string> unique_ids_;
   std::vector<std::string> commands_;
   LoopbackServer server_;
 };
