@@ -100,7 +100,6 @@ class RecordStore {
   void DecodeFields(const std::vector<int>& fields) const;
   // Rises with every change, so cursors know when to re-read.
   std::uint64_t version() const { return version_; }
-  bool has_file() const { return file_ != nullptr; }
 
   // Adds the indexes this store lacks (by name); a primary index replaces
   // one taken from the file's header.
