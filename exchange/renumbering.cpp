@@ -152,18 +152,18 @@ void Renumbering::ApplyRenumbering() {
   const int redraw_every = std::max(1, rows / 100);
   int done = 0;
   for (const auto& copy : copies) {
-    // Each table changes all or nothing, synced once rather than row by row.
-    copy->PostAllOrNothing([&] {
-      // File order: changing qa01 moves no row, so each is seen once.
-      for (copy->First(); !copy->Eof(); copy->Next()) {
-        if (++done % redraw_every == 0) SetProgress(done, rows + 1);
-        const auto found = mapping.find(copy->FieldByName("qa01").AsString());
-        if (found == mapping.end()) continue;
-        copy->Edit();
-        copy->FieldByName("qa01").SetAsString(found->second);
-        copy->Post();
-      }
-    });
+    // A working copy: its changes are synced once, not row by row.
+    copy->HoldPostsUntilFlush();
+    // File order: changing qa01 moves no row, so each is seen once.
+    for (copy->First(); !copy->Eof(); copy->Next()) {
+      if (++done % redraw_every == 0) SetProgress(done, rows + 1);
+      const auto found = mapping.find(copy->FieldByName("qa01").AsString());
+      if (found == mapping.end()) continue;
+      copy->Edit();
+      copy->FieldByName("qa01").SetAsString(found->second);
+      copy->Post();
+    }
+    copy->FlushBuffers();
     copy->Close();
   }
   SetProgress(rows, rows + 1);
