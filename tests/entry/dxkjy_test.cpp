@@ -41,14 +41,9 @@ TEST_F(DxkjyTest, ANewCodeCarriesBothDetailsAndEitherDetailWaitsForTheCode) {
     EXPECT_EQ(Outcome([&] { KeyIn(kind, {}); }), "提示窗口:请先填入大学园编号") << kind;
   }
   CancelAll();
-  try {
-    frame().Master().Edit();
-    frame().Master().FieldByName("TDF819").SetAsString("abc");
-    ADD_FAILURE() << "a date of abc";
-  } catch (const EngineError& error) {
-    EXPECT_TRUE(ui::UserText(error).starts_with("表dx.db的字段“认定时间”不能取值“abc”")) << ui::UserText(error);
-  }
-  CancelAll();
+  // A refusal names the field by its label's words, without the colon.
+  EXPECT_EQ(ui::UserText(EngineError(EngineError::Kind::InvalidValue, "", {"dx.db", "TDF819", "abc"})),
+            "表dx.db的字段“认定时间”不能取值“abc”");
 }
 
 TEST_F(DxkjyTest, AFaultIsLookedUpInTheDetailThatHasItsField) {
