@@ -201,6 +201,38 @@ TEST_F(SaveDataSetAsTableTest, RowsTheFormatCannotHoldLeaveTheOldFileWhole) {
   EXPECT_EQ(FileRows("report.dbf"), source_rows);
 }
 
+// A text table's fields are as wide as their values; a value no field of
+// the format holds is refused by field and record, never cut.
+TEST_F(SaveDataSetAsTableTest, StringFieldsHoldEveryValueOrTheSaveIsRefused) {
+  const std::string longest(255, 'x');
+  const struct {
+    std::string source, target;
+    bool grid;
+    std::vector<std::string> values;
+    int size;  // 0: refused
+  } cases[] = {
+      {"names.txt", "report.db", false, {"北京软件园有限公司", "abc"}, 18},
+      {"names.txt", "report.dbf", true, {"北京软件园有限公司", "abc"}, 18},
+      {"wide.db", "report.dbf", false, {longest.substr(1), "abc"}, 254},
+      {"wide.db", "report.dbf", false, {"abc", longest}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.target);
+    Create(c.source, {{"企业名称", FieldType::String, 255}});
+    const auto table = Opened(c.source);
+    for (const std::string& value : c.values) AddRecord(*table, {value});
+    const GridColumns grid{{{"名称", 4}}};
+    try {
+      SaveDataSetAsTable(db(), *table, c.grid ? &grid : nullptr, c.target);
+      EXPECT_EQ(DefsOf(c.target).at(0).size, c.size);
+      EXPECT_EQ(FileRows(c.target), (Rows{{c.values[0]}, {c.values[1]}}));
+    } catch (const EngineError& error) {
+      EXPECT_EQ(c.size, 0) << error.what();
+      EXPECT_EQ(error.subject().field + " " + error.subject().reason.substr(0, 13), "企业名称 第2条记录");
+    }
+  }
+}
+
 TEST_F(SaveDataSetAsTableTest, RefusesTheDataSetsOwnFile) {
   std::filesystem::create_symlink(folder(), folder() / "link");
   for (const std::string name : {"kfq_1.db", "KFQ_1.DB", "kfq_1", "link\\kfq_1.db"}) {
