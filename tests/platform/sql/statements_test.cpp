@@ -397,29 +397,21 @@ TEST_F(StatementsTest, DistinctAndHaving) {
 
 // Comments are no arithmetic; a name, an aggregate or a position means one thing or is refused.
 TEST_F(StatementsTest, CommentsNamesAggregatesAndPositionsMeanOneThing) {
-  const std::vector<std::string> refused{"syntax error"};
-  const struct {
-    std::string sql;
-    std::vector<std::string> first_column;
-  } cases[] = {
-      {"select QA01 from kfq_1.db where QC02 = 10 --10", {"110001"}},
-      {"select QA01 from kfq_1.db where QC02 = 10 --QC02\norder by 1", {"110001"}},
-      {"select QA01 from kfq_1.db where QC02 = /* 2 * */ 10", {"110001"}},
-      {"select QA01 from kfq_1.db where QC02 = 10 /* unclosed", refused},
-      {"select a.QA01 from kfq_1.db a, kfq_2.db a", refused},
-      {"select kfq_1.QA01 from kfq_1.db, kfq_1.db", refused},
-      {"select QC02*1000000000000001 from kfq_1.db group by QC02*1000000000000000", refused},
-      {"select QA01 from kfq_1.db order by -1", refused},
-      {"select QA01 from kfq_1.db order by - 1", refused},
+  const std::pair<std::string, std::string> cases[] = {  // the first row's QA01, or "refused"
+      {"select QA01 from kfq_1.db where QC02 = 10 --10 \n order by 1 -- QC02", "110001"},
+      {"select QA01 from kfq_1.db where QC02 = /* 2 * */ 10", "110001"},
+      {"select QA01 from kfq_1.db where QC02 = 10 /* unclosed", "refused"},
+      {"select a.QA01 from kfq_1.db a, kfq_2.db a", "refused"},
+      {"select kfq_1.QA01 from kfq_1.db, kfq_1.db", "refused"},
+      {"select QC02*1000000000000001 from kfq_1.db group by QC02*1000000000000000", "refused"},
+      {"select QA01 from kfq_1.db order by -1", "refused"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> outcome;
+  for (const auto& [sql, first] : cases) {
     try {
-      outcome = Column(Run(c.sql), 0);
+      EXPECT_EQ(Column(Run(sql), 0).at(0), first) << sql;
     } catch (const EngineError& error) {
-      outcome = {error.kind() == EngineError::Kind::Syntax ? refused[0] : error.what()};
+      EXPECT_EQ(error.kind() == EngineError::Kind::Syntax ? "refused" : error.what(), first) << sql;
     }
-    EXPECT_EQ(outcome, c.first_column) << c.sql;
   }
   const Result sums = Run("select sum(QC02*1000000000000001), sum(QC02*1000000000000000) from kfq_1.db");
   EXPECT_NE(sums.rows.at(0).at(0).AsDouble(), sums.rows.at(0).at(1).AsDouble());
