@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -23,8 +24,11 @@ void UseBundledFontAliases(const char* argv0) {
 int main(int argc, char* argv[]) {
   UseBundledFontAliases(argv[0]);
   veltra::ui::Application app(argc, argv);
+  std::unique_ptr<veltra::formats::FolderLock> working_folder;
   std::unique_ptr<veltra::app::TF_main> F_main;
-  return app.Run([&F_main]() -> veltra::ui::Form& {
+  return app.Run([&]() -> veltra::ui::Form& {
+    // The tables are opened by bare names: the working folder is the current one.
+    working_folder = veltra::formats::LockWorkingFolder(".");
     F_main = std::make_unique<veltra::app::TF_main>();
     return *F_main;
   });

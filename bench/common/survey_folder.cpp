@@ -50,10 +50,13 @@ Value Synthetic(const FieldDef& field, int n, int f) {
 // Values as a year's returns hold them, drawn at random for every field.
 class Returns {
  public:
-  Returns(unsigned seed, bool long_texts) : random_(seed), long_texts_(long_texts) {}
+  Returns(unsigned seed, SurveyWorkload workload)
+      : random_(seed),
+        long_texts_(workload == SurveyWorkload::LongTexts || workload == SurveyWorkload::Shuffled),
+        empty_one_in_(workload == SurveyWorkload::Shuffled ? 4 : 20) {}
 
   Value Of(const std::string& table, const FieldDef& field) {
-    if (Draw(20) == 0) return Value();  // left empty
+    if (Draw(empty_one_in_) == 0) return Value();  // left empty
     switch (field.type) {
       case FieldType::String: return Value::Text(TextOf(table, field));
       case FieldType::Float:
@@ -74,6 +77,19 @@ class Returns {
     std::string text = Number(n);
     while (static_cast<int>(text.size()) + 2 <= size && (long_texts_ || text.size() < 12)) text += Chinese();
     return text;
+  }
+
+  // About `each` on average: a fifth none, most a few, one in 25 a great many.
+  int SkewedCount(int each) {
+    const unsigned r = Draw(100);
+    if (r < 20) return 0;
+    if (r < 96) return 1 + static_cast<int>(Draw(static_cast<unsigned>(2 * each - 1)));
+    return 4 * each + static_cast<int>(Draw(static_cast<unsigned>(4 * each)));
+  }
+
+  template <typename T>
+  void Shuffle(std::vector<T>& items) {
+    std::shuffle(items.begin(), items.end(), random_);
   }
 
  private:
@@ -105,6 +121,7 @@ class Returns {
 
   std::mt19937 random_;
   bool long_texts_;
+  unsigned empty_one_in_;
 };
 
 void SetText(formats::Record& record, const FieldDefs& fields, const char* name, std::string value) {
@@ -123,14 +140,24 @@ formats::Record ReturnedRecord(const schema::TableDef& table, const std::set<std
   return record;
 }
 
-std::vector<formats::Record> Records(const char* table, int count, int per_enterprise, const char* sequence,
+// Which enterprise (from 0) each record belongs to and its sequence there (from 1).
+using RecordKeys = std::vector<std::pair<int, int>>;
+
+RecordKeys KeysOf(int enterprises, int per_enterprise) {
+  RecordKeys keys;
+  for (int n = 0; n < enterprises * per_enterprise; ++n) keys.emplace_back(n / per_enterprise, n % per_enterprise + 1);
+  return keys;
+}
+
+std::vector<formats::Record> Records(const char* table, const RecordKeys& keys, const char* sequence,
                                      SurveyWorkload workload) {
   const schema::TableDef& definition = *schema::FindTable(table);
   const FieldDefs& fields = definition.fields;
   const std::set<std::string> unique = UniqueFields(definition);
-  Returns returns(static_cast<unsigned>(2011 + count), workload == SurveyWorkload::LongTexts);
+  const int count = static_cast<int>(keys.size());
+  Returns returns(static_cast<unsigned>(2011 + count), workload);
   std::vector<formats::Record> records;
-  records.reserve(count);
+  records.reserve(keys.size());
   for (int n = 0; n < count; ++n) {
     formats::Record record;
     if (workload == SurveyWorkload::GeneratedRules) {
@@ -138,10 +165,10 @@ std::vector<formats::Record> Records(const char* table, int count, int per_enter
     } else {
       record = ReturnedRecord(definition, unique, returns, n);
     }
-    const std::string qa01 = Number(n / per_enterprise + 1);
+    const std::string qa01 = Number(keys[n].first + 1);
     SetText(record, fields, "QA01", qa01);
     if (sequence != nullptr) {
-      const std::string k = std::to_string(n % per_enterprise + 1);
+      const std::string k = std::to_string(keys[n].second);
       SetText(record, fields, sequence, k);
       SetText(record, fields, "ID", qa01 + "_" + k);
     } else {
@@ -149,15 +176,28 @@ std::vector<formats::Record> Records(const char* table, int count, int per_enter
     }
     records.push_back(std::move(record));
   }
+  if (workload == SurveyWorkload::Shuffled) returns.Shuffle(records);
   return records;
 }
 
-void WriteSurveyTable(const fs::path& folder, const char* name, int count, int per_enterprise, const char* sequence,
-                      SurveyWorkload workload) {
-  formats::CreateTableFile(folder / name, formats::TableKind::Paradox, schema::FindTable(name)->fields,
-                           Records(name, count, per_enterprise, sequence, workload));
+// The details of `enterprises`, `each` an enterprise on average when the
+// workload skews their counts, else exactly.
+RecordKeys DetailKeys(int enterprises, int each, SurveyWorkload workload) {
+  if (workload != SurveyWorkload::Shuffled) return KeysOf(enterprises, each);
+  Returns counts(static_cast<unsigned>(enterprises * each), workload);
+  RecordKeys keys;
+  for (int e = 0; e < enterprises; ++e) {
+    const int count = counts.SkewedCount(each);
+    for (int k = 1; k <= count; ++k) keys.emplace_back(e, k);
+  }
+  return keys;
 }
 
+void WriteSurveyTable(const fs::path& folder, const char* name, const RecordKeys& keys, const char* sequence,
+                      SurveyWorkload workload) {
+  formats::CreateTableFile(folder / name, formats::TableKind::Paradox, schema::FindTable(name)->fields,
+                           Records(name, keys, sequence, workload));
+}
 
 // Plain rules over the enterprise table's numeric fields.
 void AddGeneratedRules(const fs::path& folder) {
@@ -185,15 +225,16 @@ const char* WorkloadName(SurveyWorkload workload) {
     case SurveyWorkload::GeneratedRules: return "generated rules";
     case SurveyWorkload::YearsReturns: return "a year's returns";
     case SurveyWorkload::LongTexts: return "a year's returns with long texts";
+    case SurveyWorkload::Shuffled: return "shuffled returns with skewed details";
   }
   return "";
 }
 
 void MakeSurveyFolder(const fs::path& folder, int enterprises, SurveyWorkload workload) {
   install::CreateWorkingFolder(folder);
-  WriteSurveyTable(folder, "kfq_1.db", enterprises, 1, nullptr, workload);
-  WriteSurveyTable(folder, "kfq_2.db", enterprises * kProductsEach, kProductsEach, "QE01", workload);
-  WriteSurveyTable(folder, "kfq_5.db", enterprises * kProjectsEach, kProjectsEach, "Qh00", workload);
+  WriteSurveyTable(folder, "kfq_1.db", KeysOf(enterprises, 1), nullptr, workload);
+  WriteSurveyTable(folder, "kfq_2.db", DetailKeys(enterprises, kProductsEach, workload), "QE01", workload);
+  WriteSurveyTable(folder, "kfq_5.db", DetailKeys(enterprises, kProjectsEach, workload), "Qh00", workload);
   if (workload == SurveyWorkload::GeneratedRules) {
     AddGeneratedRules(folder);
     return;
@@ -203,10 +244,11 @@ void MakeSurveyFolder(const fs::path& folder, int enterprises, SurveyWorkload wo
                                      std::pair{"dfxm2.db", enterprises * 2}}) {
     const schema::TableDef& definition = *schema::FindTable(table);
     const std::set<std::string> unique = UniqueFields(definition);
-    Returns returns(static_cast<unsigned>(count), workload == SurveyWorkload::LongTexts);
+    Returns returns(static_cast<unsigned>(count), workload);
     std::vector<formats::Record> records;
     records.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) records.push_back(ReturnedRecord(definition, unique, returns, n));
+    if (workload == SurveyWorkload::Shuffled) returns.Shuffle(records);
     formats::CreateTableFile(folder / table, formats::TableKind::Paradox, definition.fields, records);
   }
 }
@@ -230,10 +272,12 @@ std::optional<FolderOptions> ParseFolderOptions(int argc, char** argv, bool gene
       options.workload = SurveyWorkload::YearsReturns;
     } else if (generates && arg == "--long-texts") {
       options.workload = SurveyWorkload::LongTexts;
+    } else if (generates && arg == "--shuffled") {
+      options.workload = SurveyWorkload::Shuffled;
     } else if (generates && std::atoi(arg.c_str()) > 0) {
       options.enterprises = std::atoi(arg.c_str());
     } else {
-      std::fprintf(stderr, "usage: %s %s[--folder DIR]\n", argv[0], generates ? "[N] [--returns | --long-texts] " : "");
+      std::fprintf(stderr, "usage: %s %s[--folder DIR]\n", argv[0], generates ? "[N] [--returns | --long-texts | --shuffled] " : "");
       return std::nullopt;
     }
   }

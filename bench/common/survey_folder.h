@@ -25,13 +25,17 @@ enum class SurveyWorkload {
   // A year's returns whose texts of more than 20 bytes, names too, are
   // Chinese filled to the field's width.
   LongTexts,
+  // Long texts, about one value in four empty, products and projects per
+  // enterprise skewed (a fifth none, a few dozen now and then), and every
+  // table's records in random order rather than that of their keys.
+  Shuffled,
 };
 
 // How a report names the workload: "generated rules", "a year's returns"...
 const char* WorkloadName(SurveyWorkload workload);
 
 // `enterprises` records in kfq_1.db with kProductsEach products each in
-// kfq_2.db and kProjectsEach projects each in kfq_5.db, keys numbered from
+// kfq_2.db and kProjectsEach projects each in kfq_5.db (on average when shuffled), keys numbered from
 // 000001 and unique where an index wants them so, the rest as `workload` says;
 // a year's returns also fill rjjdqy.db (N records), gjxm.db and dfxm2.db (2N).
 void MakeSurveyFolder(const std::filesystem::path& folder, int enterprises,
@@ -41,7 +45,7 @@ void MakeSurveyFolder(const std::filesystem::path& folder, int enterprises,
 std::set<std::string> UniqueFields(const schema::TableDef& table);
 
 // What a benchmark on a working folder was asked for: [N] [--returns |
-// --long-texts] [--folder DIR].
+// --long-texts | --shuffled] [--folder DIR].
 struct FolderOptions {
   int enterprises = 20000;
   SurveyWorkload workload = SurveyWorkload::GeneratedRules;

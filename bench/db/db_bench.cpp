@@ -3,10 +3,11 @@
 // running the validation-shaped workload over them, importing 20,000
 // records by key into a table holding 10,000 of them, one UPDATE of all
 // 20,000 records (a statement syncs once at its end; SQLite's default
-// synchronous=FULL with its rollback journal), and 1,000 single
-// posts (for SQLite one transaction per post), once each forced to the
-// disk (our flush, SQLite's synchronous=FULL) and once only handed to the
-// operating system (no flush, synchronous=OFF). The imported table must
+// synchronous=FULL with its rollback journal), and 1,000 single posts
+// (half the records of a smaller folder; for SQLite one transaction per
+// post), once each forced to the disk (our flush, SQLite's
+// synchronous=FULL) and once only handed to the operating system (no
+// flush, synchronous=OFF). The imported table must
 // hold the same rows on both sides.
 //
 //   db_bench [--folder DIR]
@@ -16,7 +17,9 @@
 // first half of enterprises with their numbers emptied.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,7 +42,13 @@ namespace {
 
 constexpr const char* kImportTarget = "kfq_t.db";
 constexpr const char* kPostTarget = "posts.db";
-constexpr int kPosts = 1000;
+constexpr std::size_t kPosts = 1000;
+
+// Removed however the run ends: SQLite's errors exit on the spot.
+fs::path temporary_folder;
+void RemoveTemporaryFolder() {
+  if (!temporary_folder.empty()) fs::remove_all(temporary_folder);
+}
 
 void Exec(sqlite3* db, const std::string& sql) {
   CheckSqlite(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
@@ -209,6 +218,8 @@ int main(int argc, char** argv) {
   const fs::path& source = options->folder;
   char pattern[] = "/tmp/veltra_db_bench_XXXXXX";
   const fs::path folder = mkdtemp(pattern);
+  temporary_folder = folder;
+  std::atexit(RemoveTemporaryFolder);
   const fs::path sqlite_file = folder / "bench.sqlite";
   Kfq1Data data;
   std::vector<Row> import_target;
@@ -258,21 +269,26 @@ int main(int argc, char** argv) {
   db = OpenSqlite(sqlite_file);
   Exec(db, update);
   sqlite3_close(db);
-  ReportRatio("update of all 20,000 records", engine_update, SecondsSince(start));
+  const std::string update_what = "update of all " + std::to_string(data.master.size()) + " records";
+  ReportRatio(update_what.c_str(), engine_update, SecondsSince(start));
 
+  // Two runs of different records, fewer in a small folder.
+  const std::size_t posts = std::min(kPosts, data.master.size() / 2);
   for (const bool synced : {true, false}) {
-    const std::size_t first = synced ? 0 : kPosts;
-    const std::vector<Row> posted(data.master.begin() + first, data.master.begin() + first + kPosts);
+    const std::size_t first = synced ? 0 : posts;
+    const auto from = data.master.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::vector<Row> posted(from, from + static_cast<std::ptrdiff_t>(posts));
     start = std::chrono::steady_clock::now();
     EnginePosts(folder, posted, synced);
     const double engine_posts = SecondsSince(start);
     start = std::chrono::steady_clock::now();
     SqlitePosts(sqlite_file, data.master_fields, posted, synced);
     const double sqlite_posts = SecondsSince(start);
-    ReportRatio(synced ? "1,000 single posts, synced" : "1,000 single posts, not synced", engine_posts, sqlite_posts);
-    std::printf("one post: engine %.3f ms, sqlite %.3f ms\n", engine_posts, sqlite_posts);
+    const std::string posts_what = std::to_string(posts) + (synced ? " single posts, synced" : " single posts, not synced");
+    ReportRatio(posts_what.c_str(), engine_posts, sqlite_posts);
+    std::printf("one post: engine %.3f ms, sqlite %.3f ms\n", engine_posts * 1000 / static_cast<double>(posts),
+                sqlite_posts * 1000 / static_cast<double>(posts));
   }
 
-  fs::remove_all(folder);
   return engine_rows == sqlite_rows && same ? 0 : 1;
 }

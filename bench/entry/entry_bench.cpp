@@ -8,10 +8,12 @@
 // beside the engine's own import of the same files into a copy of the
 // folder: a table opened, each record found by key, edited, copied, posted.
 //
-//   entry_bench [N] [--returns | --long-texts] [--folder DIR] [--activation-only]
+//   entry_bench [N] [--returns | --long-texts | --shuffled] [--folder DIR] [--activation-only]
 //
 // --returns fills the generated folder like a year's returns, --long-texts
-// the same with long Chinese texts filled to width; --folder
+// the same with long Chinese texts filled to width, --shuffled out of key
+// order with skewed details (see make_survey_folder); the message boxes
+// the window shows are answered and printed; --folder
 // runs on a copy of an existing working folder instead; --activation-only
 // stops after the first activation and its check.
 #include <QApplication>
@@ -61,10 +63,17 @@ std::vector<std::string> ShownRows(db::Table& table) {
 
 constexpr const char* kImported[] = {"kfq_1.db", "kfq_2.db", "kfq_5.db"};
 
-// Picks the files of the submission in turn and never empties a table.
+// Picks the files of the submission in turn, never empties a table, and
+// answers the boxes nobody offscreen could press, printing them.
 class SubmissionPrompts : public mainunit::UiPrompts {
  public:
   explicit SubmissionPrompts(fs::path folder) : folder_(std::move(folder)) {}
+  void Notice(const std::string& text, const std::string& title) override { Report("notice", text, title); }
+  void Error(const std::string& text, const std::string& title) override { Report("error", text, title); }
+  bool AskYesNo(const std::string& text, const std::string& title) override {
+    Report("question, answered no", text, title);
+    return false;
+  }
   bool Confirm(const std::string&, const std::string&) override { return false; }
   bool Execute(ui::FileDialog& dialog) override {
     dialog.file_name = (folder_ / kImported[next_++ % std::size(kImported)]).string();
@@ -72,6 +81,10 @@ class SubmissionPrompts : public mainunit::UiPrompts {
   }
 
  private:
+  static void Report(const char* kind, const std::string& text, const std::string& title) {
+    std::printf("window %s: %s: %s\n", kind, title.c_str(), text.c_str());
+  }
+
   fs::path folder_;
   std::size_t next_ = 0;
 };

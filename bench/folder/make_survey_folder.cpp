@@ -1,10 +1,11 @@
 // Writes a generated working folder for the benchmarks' --folder option.
 //
-//   make_survey_folder [N] [--returns | --long-texts] --folder DIR
+//   make_survey_folder [N] [--returns | --long-texts | --shuffled] --folder DIR
 //
 // N enterprises (default 20,000) as validation_bench generates them;
 // --returns fills them like a year's returns, --long-texts the same with
-// long Chinese texts filled to width.
+// long Chinese texts filled to width, --shuffled the same with many empty
+// values, skewed detail counts and records out of key order.
 #include <cstdio>
 #include <filesystem>
 #include <optional>

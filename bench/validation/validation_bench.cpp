@@ -10,13 +10,14 @@
 // compares and orders text by its code page 936 bytes as we do, and the
 // result tables of both sides must hold the same rows.
 //
-//   validation_bench [N] [--returns | --long-texts] [--folder DIR]
+//   validation_bench [N] [--returns | --long-texts | --shuffled] [--folder DIR]
 //
 // N enterprises (default 20,000) with 3N products and 2N projects are
 // generated on the default installation's catalogue and rules plus 200
 // generated plain rules; --returns fills them like a year's returns
 // instead (every field, dates, the installed rules only), --long-texts
-// the same with long Chinese texts filled to width; --folder runs on
+// the same with long Chinese texts filled to width, --shuffled out of key
+// order with skewed details (see make_survey_folder); --folder runs on
 // a copy of an existing working folder. Each side runs in a child process
 // of its own, so that its peak resident memory is its own.
 #include <sqlite3.h>
@@ -266,9 +267,9 @@ int main(int argc, char** argv) {
   const double tables_mb = static_cast<double>(table_bytes) / (1024.0 * 1024.0);
   const std::vector<std::string> our_rows = bench::TableFileRows(folder / ours.result_table);
   if (source.empty()) {
-    std::printf("validation of kind 1 (%s): %d enterprises, %d products, %d projects\n",
-                bench::WorkloadName(workload), enterprises,
-                enterprises * bench::kProductsEach, enterprises * bench::kProjectsEach);
+    std::printf("validation of kind 1 (%s): %d enterprises, %zu products, %zu projects\n",
+                bench::WorkloadName(workload), enterprises, formats::OpenTableFile(before / "kfq_2.db")->record_count(),
+                formats::OpenTableFile(before / "kfq_5.db")->record_count());
   } else {
     std::printf("validation of kind 1 on a copy of %s\n", source.c_str());
   }

@@ -61,13 +61,14 @@ void SyncData(int fd, const std::filesystem::path& path) {
   if (::fdatasync(fd) != 0) ThrowIo(path, "flush");
 }
 
-int OpenFlags(RandomAccessFile::Mode mode) {
+int OpenFlags(RandomAccessFile::Mode mode, Links links) {
+  const int no_links = links == Links::Refuse ? O_NOFOLLOW : 0;
   switch (mode) {
-    case RandomAccessFile::Mode::ReadOnly: return O_RDONLY;
-    case RandomAccessFile::Mode::ReadWrite: return O_RDWR;
+    case RandomAccessFile::Mode::ReadOnly: return O_RDONLY | no_links;
+    case RandomAccessFile::Mode::ReadWrite: return O_RDWR | no_links;
     case RandomAccessFile::Mode::CreateNew: break;
   }
-  return O_RDWR | O_CREAT | O_TRUNC;
+  return O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
 }
 
 using Fill = std::function<void(int fd, const std::filesystem::path& temp)>;
@@ -120,9 +121,9 @@ FileIoObserver* SetFileIoObserver(FileIoObserver* replacement) {
   return std::exchange(observer, replacement);
 }
 
-RandomAccessFile::RandomAccessFile(const std::filesystem::path& path, Mode mode)
+RandomAccessFile::RandomAccessFile(const std::filesystem::path& path, Mode mode, Links links)
     : path_(path), writable_(mode != Mode::ReadOnly) {
-  fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
+  fd_ = ::open(path.c_str(), OpenFlags(mode, links) | O_CLOEXEC, 0644);
   if (fd_ < 0) ThrowIo(path, mode == Mode::CreateNew ? "create" : "open");
 }
 
@@ -314,7 +315,9 @@ void WriteFileAtomically(const std::filesystem::path& target, const BytePieces& 
 
 void ThrowIo(const std::filesystem::path& path, std::string_view action, int cause) {
   ErrorSubject subject;
-  subject.table = ShownFile(path).string();
+  // Something in the way is named as it is, so that the user can find it.
+  const bool obstacle = cause == EISDIR || cause == ENOTEMPTY || cause == EEXIST || cause == ENOTDIR;
+  subject.table = (obstacle ? path : ShownFile(path)).string();
   subject.os_error = cause;
   throw EngineError(EngineError::Kind::Io,
                     "cannot " + std::string(action) + " " + path.string() + ": " + std::strerror(cause), subject);

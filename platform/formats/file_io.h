@@ -42,11 +42,15 @@ struct FileIdentity {
 // The file `path` leads to now; an empty identity (all zero) when there is none.
 FileIdentity IdentityAt(const std::filesystem::path& path);
 
+// Whether an open goes through a symbolic link at the end of the path.
+enum class Links { Follow, Refuse };
+
 class RandomAccessFile {
  public:
-  // CreateNew makes the file, or empties one that exists.
+  // CreateNew makes the file, or empties one that exists; it never goes
+  // through a link (journals and intents are the program's own files).
   enum class Mode { ReadOnly, ReadWrite, CreateNew };
-  RandomAccessFile(const std::filesystem::path& path, Mode mode);
+  RandomAccessFile(const std::filesystem::path& path, Mode mode, Links links = Links::Follow);
   ~RandomAccessFile();
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;

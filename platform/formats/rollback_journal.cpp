@@ -10,6 +10,7 @@
 #include <utility>
 #include <system_error>
 
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/table_set.h"
 #include "platform/types/error.h"
 
@@ -288,44 +289,82 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& table) {
 std::size_t JournalHoldLimit() { return held_limit; }
 void SetJournalHoldLimit(std::size_t bytes) { held_limit = bytes; }
 
-void RollBackInterruptedWrites(const std::filesystem::path& table) {
+namespace {
+
+using JournalFiles = std::map<int, std::pair<std::string, Restore>>;
+
+// The complete entries of `journal`; parsing stops at the first torn one.
+JournalFiles ParseJournal(const std::string& journal) {
+  JournalFiles files;
+  const bool first_version = journal.compare(0, kFirstMagic.size(), kFirstMagic) == 0;
+  if (!first_version && journal.compare(0, kMagic.size(), kMagic) != 0) return files;
+  const auto checksum = first_version ? FirstChecksum : Checksum;
+  for (std::size_t at = kMagic.size(); at + kEntryHead <= journal.size();) {
+    const std::size_t length = static_cast<std::size_t>(Get(journal, at, 4));
+    if (length < 10 || at + kEntryHead + length > journal.size()) break;
+    const std::string_view payload = std::string_view(journal).substr(at + kEntryHead, length);
+    if (checksum(payload) != Get(journal, at + 4, 4)) break;
+    const int id = static_cast<unsigned char>(payload[1]);
+    const std::uint64_t number = Get(payload, 2, 8);
+    if (payload[0] == 'F') {
+      files[id] = {std::string(payload.substr(10)), Restore{number, {}}};
+    } else if (files.count(id)) {
+      files[id].second.pages.emplace_back(number, payload.substr(10));
+    }
+    at += kEntryHead + length;
+  }
+  return files;
+}
+
+// A group only grows its files and saves whole pages of what they held,
+// so a page past the size the journal gives was not saved by a writer of
+// the table. The size itself may exceed the file's: a power cut loses
+// bytes appended but never synced before the group.
+void RefuseImpossiblePages(const std::filesystem::path& table, const std::filesystem::path& journal,
+                           const JournalFiles& files) {
+  for (const auto& [id, file] : files) {
+    for (const auto& [offset, bytes] : file.second.pages) {
+      if (offset % kPage != 0 || offset > file.second.original_size || bytes.size() > file.second.original_size - offset) {
+        RefuseDamagedLeftover(table, journal, "记有文件“" + file.first + "”第" + std::to_string(offset) +
+                                                  "字节起的内容，超出了它原有的大小");
+      }
+    }
+  }
+}
+
+// Restores `file` as the journal gives it, never growing it: what lies
+// past its present end was never counted in the table.
+void RestoreFile(const std::filesystem::path& target, const Restore& file, Links links) {
+  RandomAccessFile restored(target, RandomAccessFile::Mode::ReadWrite, links);
+  const std::uint64_t size = std::min(restored.Size(), file.original_size);
+  for (const auto& [offset, bytes] : file.pages) {
+    if (offset < size) restored.WriteAt(offset, bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size - offset))));
+  }
+  restored.Truncate(size);
+  restored.Sync();
+}
+
+}  // namespace
+
+void RollBackInterruptedWrites(const std::filesystem::path& table, FolderOrigin origin) {
   const std::filesystem::path path = JournalPathFor(table);
   std::error_code error;
   const FileIdentity identity = IdentityAt(path);
   if (identity == FileIdentity{} || JournalsInUse().count(identity)) return;
   const std::string journal = ReadWholeFile(path);  // empty: no group was under way
-  std::map<int, std::pair<std::string, Restore>> files;
-  const bool first_version = journal.compare(0, kFirstMagic.size(), kFirstMagic) == 0;
-  if (first_version || journal.compare(0, kMagic.size(), kMagic) == 0) {
-    const auto checksum = first_version ? FirstChecksum : Checksum;
-    for (std::size_t at = kMagic.size(); at + kEntryHead <= journal.size();) {
-      const std::size_t length = static_cast<std::size_t>(Get(journal, at, 4));
-      if (length < 10 || at + kEntryHead + length > journal.size()) break;
-      const std::string_view payload = std::string_view(journal).substr(at + kEntryHead, length);
-      if (checksum(payload) != Get(journal, at + 4, 4)) break;
-      const int id = static_cast<unsigned char>(payload[1]);
-      const std::uint64_t number = Get(payload, 2, 8);
-      if (payload[0] == 'F') {
-        files[id] = {std::string(payload.substr(10)), Restore{number, {}}};
-      } else if (files.count(id)) {
-        files[id].second.pages.emplace_back(number, payload.substr(10));
-      }
-      at += kEntryHead + length;
-    }
-  }
+  const JournalFiles files = ParseJournal(journal);
   for (const auto& [id, file] : files) {
     if (!IsFileOfTableSet(table, file.first)) RefuseForeignName(table, "回滚记录", file.first);
   }
+  if (!files.empty() && LockedByAnotherProcess(table.parent_path())) RefuseWrittenElsewhere(table);
+  RefuseImpossiblePages(table, path, files);
   bool restored_any = false;
   for (const auto& [id, file] : files) {
     const std::filesystem::path target = table.parent_path() / file.first;
     if (!std::filesystem::exists(target, error)) continue;
     // Untouched (a read-only file whose first write failed): nothing to open for writing.
     if (file.second.pages.empty() && std::filesystem::file_size(target, error) == file.second.original_size) continue;
-    RandomAccessFile restored(target, RandomAccessFile::Mode::ReadWrite);
-    for (const auto& [offset, bytes] : file.second.pages) restored.WriteAt(offset, bytes);
-    restored.Truncate(file.second.original_size);
-    restored.Sync();
+    RestoreFile(target, file.second, origin == FolderOrigin::Foreign ? Links::Refuse : Links::Follow);
     restored_any = true;
   }
   std::filesystem::remove(path, error);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/formats/file_io.h"
+#include "platform/formats/table_set.h"
 
 namespace veltra::formats {
 
@@ -83,6 +84,10 @@ void SetJournalHoldLimit(std::size_t bytes);
 std::filesystem::path JournalPathFor(const std::filesystem::path& table);
 
 // Undoes the writes of a group that a killed writer left unfinished.
-void RollBackInterruptedWrites(const std::filesystem::path& table);
+// Refused as damaged, with nothing touched: a journal that names a file
+// outside the table's set, or would grow a file or restore bytes past the
+// size it gives. In a folder from elsewhere no file is written through a
+// symbolic link.
+void RollBackInterruptedWrites(const std::filesystem::path& table, FolderOrigin origin = FolderOrigin::Own);
 
 }  // namespace veltra::formats

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/formats/file_io.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/rollback_journal.h"
 #include "platform/formats/table_set.h"
 #include "platform/text/ascii.h"
@@ -88,18 +89,6 @@ void RollForward(const fs::path& table) {
   CarryOut(intent, renames);
 }
 
-// Runs `action`; a failure of the set's own intent is told as `table`'s.
-void ToldAsTable(const fs::path& table, const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EngineError& failure) {
-    if (fs::path(failure.subject().table).filename() != kSetIntentName) throw;
-    ErrorSubject subject = failure.subject();
-    subject.table = table.string();
-    throw EngineError(failure.kind(), failure.what(), subject);
-  }
-}
-
 // Finishes the replacement of a set of tables in `folder` that was cut
 // short, before any of them (`table`, about to be opened) is read.
 void RollSetForward(const fs::path& folder, const fs::path& table) {
@@ -111,7 +100,7 @@ void RollSetForward(const fs::path& folder, const fs::path& table) {
   const std::string foreign =
       ForeignName(folder, renames, [](const std::string& target) { return IsPlainFileName(target) && target[0] != '.'; });
   if (!foreign.empty()) RefuseNameOutsideFolder(table, folder, foreign);
-  ToldAsTable(table, [&] { CarryOut(intent, renames); });
+  CarryOut(intent, renames);
 }
 
 // Refuses a target the user may not write, then writes the new files
@@ -207,10 +196,11 @@ void RecoverTableFiles(const fs::path& table, FolderOrigin origin) {
     return fs::exists(SetIntentPathFor(folder), error) || fs::exists(IntentPathFor(table), error) ||
            fs::exists(JournalPathFor(table), error);
   };
+  if (leftovers() && LockedByAnotherProcess(folder)) RefuseWrittenElsewhere(table);
   if (origin == FolderOrigin::Foreign && leftovers()) RefuseLinkedFiles(table);
   RollSetForward(folder, table);
   RollForward(table);
-  RollBackInterruptedWrites(table);
+  RollBackInterruptedWrites(table, origin);
   RemoveStaleTemporaries(table);
 }
 
@@ -272,15 +262,13 @@ void TableSetReplacement::Add(const fs::path& table, const std::vector<NewTableF
 void TableSetReplacement::Commit() {
   if (tables_.empty()) return;
   const fs::path intent = SetIntentPathFor(folder_);
-  ToldAsTable(tables_.front(), [&] {
-    try {
-      WriteIntent(intent, intent_lines_);
-    } catch (...) {
-      std::error_code ignored;
-      fs::remove(intent, ignored);
-      throw;
-    }
-  });
+  try {
+    WriteIntent(intent, intent_lines_);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(intent, ignored);
+    throw;
+  }
   temporaries_.clear();  // the intent's now, put in place by the next open if not here
   RecoverTableFiles(tables_.front());
   tables_.clear();

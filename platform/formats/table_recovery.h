@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/formats/table_set.h"
+
 namespace veltra::formats {
 
 // One file of a replacement: its target, and what makes the flushed
@@ -30,11 +32,6 @@ struct NewTableFile {
 void ReplaceTableFiles(const std::filesystem::path& table, const std::vector<NewTableFile>& files);
 void ReplaceTableFiles(const std::filesystem::path& table,
                        const std::vector<std::pair<std::filesystem::path, std::string>>& files);
-
-// Whether the program made the folder it writes into or another office,
-// a stick or a copied backup did: there no file of a table's set that is a
-// symbolic link is written through or replaced.
-enum class FolderOrigin { Own, Foreign };
 
 // Replaces the files of several tables of one folder as one set: the next
 // open of any table there sees all of them old or all of them new. Each

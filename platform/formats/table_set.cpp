@@ -35,6 +35,17 @@ void RefuseForeignName(const std::filesystem::path& table, std::string_view left
                  name);
 }
 
+void RefuseDamagedLeftover(const std::filesystem::path& table, const std::filesystem::path& leftover,
+                           std::string_view why) {
+  RefuseLeftover(table, "中断的写入留下的文件“" + leftover.string() + "”" + std::string(why) + "，已按损坏处理，未作恢复",
+                 leftover.filename().string());
+}
+
+void RefuseWrittenElsewhere(const std::filesystem::path& table) {
+  throw EngineError(EngineError::Kind::TableBusy, table.string() + " is being written by another running copy",
+                    {table.string()});
+}
+
 void RefuseLinkedFile(const std::filesystem::path& table, const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) return;

@@ -8,6 +8,11 @@
 
 namespace veltra::formats {
 
+// Whether the program made the folder it writes into or another office,
+// a stick or a copied backup did: there no file of a table's set that is a
+// symbolic link is written through or replaced.
+enum class FolderOrigin { Own, Foreign };
+
 // Whether `name`, as read from a leftover, names a file of the folder it
 // lies in: no folder, no `..`, no absolute path.
 bool IsPlainFileName(std::string_view name);
@@ -25,6 +30,13 @@ bool IsFileOfTableSet(const std::filesystem::path& table, std::string_view name)
 void RefuseLinkedFile(const std::filesystem::path& table, const std::filesystem::path& file);
 // The same for every file of the table's set in its folder.
 void RefuseLinkedFiles(const std::filesystem::path& table);
+
+// Refuses `leftover` of `table` as damaged for `why`; nothing is touched.
+[[noreturn]] void RefuseDamagedLeftover(const std::filesystem::path& table, const std::filesystem::path& leftover,
+                                        std::string_view why);
+// Another running copy of the program is writing `table`: what it left
+// beside it is live, not a killed writer's.
+[[noreturn]] void RefuseWrittenElsewhere(const std::filesystem::path& table);
 
 // The same for the leftover of a set of tables replaced together in
 // `folder`, found when `table` was opened.

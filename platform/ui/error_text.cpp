@@ -28,9 +28,11 @@ std::string FileName(const std::string& path) { return std::filesystem::path(pat
 std::string TableText(const ErrorSubject& subject) {
   if (subject.table.empty()) return "数据表";
   static constexpr std::array<std::string_view, 6> kTableExtensions = {"", ".db", ".dbf", ".txt", ".mb", ".dbt"};
+  const std::string name = FileName(subject.table);
   const std::string extension = text::ToAsciiLower(std::filesystem::path(subject.table).extension().string());
-  const bool table = std::find(kTableExtensions.begin(), kTableExtensions.end(), extension) != kTableExtensions.end();
-  return (table ? "表" : "文件") + FileName(subject.table);
+  // A hidden name is the program's bookkeeping (a journal, an intent), never a table.
+  const bool table = !name.starts_with(".") && std::find(kTableExtensions.begin(), kTableExtensions.end(), extension) != kTableExtensions.end();
+  return (table ? "表" : "文件") + name;
 }
 
 bool& NamesAsWritten() {
@@ -68,6 +70,21 @@ std::string IoCause(const ErrorSubject& s) {
       }
       return "文件不存在";
     }
+    case EIO: return "磁盘读写出错，请检查磁盘或移动存储器";
+    case EISDIR:
+    case ENOTEMPTY: return "同名的文件夹“" + s.table + "”挡在这里，请把它移走或改名后再试";
+    case EEXIST: return "“" + s.table + "”已经存在，请把它移走或改名后再试";
+    case ENOTDIR: return "路径“" + s.table + "”中有一段不是文件夹";
+    case ENAMETOOLONG: return "文件名或路径太长";
+    case ELOOP: return "文件是符号链接，来自别处的目录中的表不经符号链接写入";
+    case EINVAL: return "所在的文件系统不支持这一操作";
+    case ENOMEM: return "内存不足";
+    case EMFILE:
+    case ENFILE: return "同时打开的文件太多";
+    case EBUSY:
+    case ETXTBSY: return "文件正被其他程序使用";
+    case EBADF: return "文件是以只读方式打开的";
+    case EXDEV: return "不能跨磁盘改名";
     case 0: return s.reason;
     default: return "系统错误（错误号" + std::to_string(s.os_error) + "）";
   }

@@ -384,9 +384,9 @@ TEST_F(TempFolderTest, LeftoversNamingFilesOutsideTheTableSetAreRefusedAndTouchN
   }
 }
 
-// The journal and the intent are hidden files: a failure to write them
-// is told as the table's, for each format.
-TEST_F(TempFolderTest, AFailedJournalOrIntentIsToldAsItsTable) {
+// A folder in the place of the journal or the intent is named as the
+// obstacle it is, for each format, never as the table.
+TEST_F(TempFolderTest, AFolderInThePlaceOfAJournalOrIntentIsNamed) {
   for (const std::string table_name : {"t.db", "t.dbf"}) {
     const fs::path table = dir_ / table_name;
     CreateTableFile(table, KindForPath(table), kFields, Rows(0, 2));
@@ -402,7 +402,8 @@ TEST_F(TempFolderTest, AFailedJournalOrIntentIsToldAsItsTable) {
         ADD_FAILURE() << hidden;
       } catch (const EngineError& failure) {
         EXPECT_EQ(failure.kind(), EngineError::Kind::Io) << hidden;
-        EXPECT_EQ(failure.subject().table, table.string()) << hidden;
+        EXPECT_EQ(failure.subject().table, hidden.string());
+        EXPECT_EQ(failure.subject().os_error, EISDIR) << hidden;
       }
       fs::remove(hidden);
     }

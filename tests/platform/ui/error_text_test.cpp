@@ -12,6 +12,7 @@
 
 #include "platform/db/query.h"
 #include "platform/formats/file_io.h"
+#include "platform/formats/table_file.h"
 #include "platform/db/table.h"
 #include "platform/types/error.h"
 #include "tests/platform/ui/data_fixture.h"
@@ -174,6 +175,11 @@ TEST_F(ErrorTextTest, EveryKindAndEveryEngineRefusalIsToldInChineseOnly) {
        "表x.db读写失败：文件夹“"},
       {"a file that is no table", [&] { formats::WriteFileAtomically(folder() / "无此目录" / "x.pdf", "x"); },
        "文件x.pdf读写失败：文件夹“"},
+      {"a folder in the place of an intent", [&] {
+         std::filesystem::create_directories(folder() / ".y.db.replace" / "in");
+         formats::CreateTableFile(folder() / "y.db", formats::TableKind::Paradox, {{"N", FieldType::Float, 0}});
+       },
+       "文件.y.db.replace读写失败：同名的文件夹“"},
       {"file size limit", [&] {
          rlimit old{};
          getrlimit(RLIMIT_FSIZE, &old);
@@ -195,7 +201,7 @@ TEST_F(ErrorTextTest, EveryKindAndEveryEngineRefusalIsToldInChineseOnly) {
     const std::string shown = Shown(c.act);
     EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << c.name << ": " << shown;
     EXPECT_EQ(StrayLatin(shown, {folder().string(), "kfq_1", "a.QA01", "QA01", "QC05", "wide.db", "big.db", "bad.db", "t.db",
-                                 "g.db", "x.db", "x.pdf", "Photo", "O'Brien", "N"}),
+                                 "g.db", "x.db", "x.pdf", "Photo", "O'Brien", "N", ".y.db.replace"}),
               std::vector<std::string>{})
         << c.name << ": " << shown;
   }
