@@ -227,7 +227,7 @@ void RecordStore::FitToLayout(Row& values) const { values.resize(fields_.size())
 // Every write checks its rows before anything is written, so that a bulk
 // write stays whole and the refusal names the table and field.
 void RecordStore::CheckEncodable(const Row& values, const std::vector<bool>* changed) const {
-  const formats::CodePage code_page = file_ ? file_->code_page() : formats::CodePage::Gbk();
+  const formats::CodePage code_page = this->code_page();
   for (std::size_t f = 0; f < fields_.size(); ++f) {
     const Value& value = values[f];
     if (value.kind() != Value::Kind::Text || !Marked(changed, f) || code_page.CanEncode(value.text())) continue;
@@ -541,7 +541,7 @@ void RecordStore::SortAndNumber(const std::vector<std::pair<std::string, bool>>&
   for (const auto& [name, descending] : order) keys.push_back({field_named(name), descending});
   const std::size_t numbered = field_named(number_field);
   const auto number = [&](std::size_t place) {
-    return ConvertToField(Value::Text(std::to_string(place)), fields_[numbered], name_);
+    return ConvertToField(Value::Text(std::to_string(place)), fields_[numbered], name_, code_page());
   };
   // The largest number first: a field too narrow for it refuses before anything moves.
   if (!records_.empty()) number(records_.size());

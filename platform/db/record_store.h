@@ -101,6 +101,8 @@ class RecordStore {
   // Rises with every change, so cursors know when to re-read.
   std::uint64_t version() const { return version_; }
   bool has_file() const { return file_ != nullptr; }
+  // The code page the file's text is written in; GBK without a file.
+  formats::CodePage code_page() const { return file_ ? file_->code_page() : formats::CodePage::Gbk(); }
 
   // Adds the indexes this store lacks (by name); a primary index replaces
   // one taken from the file's header.
