@@ -51,12 +51,6 @@ RecordStore::RecordStore(std::string name, FieldDefs fields, std::vector<PackedR
   for (PackedRow& row : rows) records_.push_back(MakeRecord(std::move(row)));
 }
 
-RecordStore::RecordStore(std::string name, FieldDefs fields, std::vector<Row> rows)
-    : name_(std::move(name)), fields_(std::move(fields)) {
-  records_.reserve(rows.size());
-  for (Row& row : rows) records_.push_back(MakeRecord(PackedRow(std::move(row))));
-}
-
 RecordStore::RecordStore(std::unique_ptr<formats::TableFile> file, std::string name)
     : name_(std::move(name)), fields_(file->fields()), file_(std::move(file)) {
   // A text table's widths are only those of the values it holds so far;

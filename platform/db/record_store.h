@@ -84,7 +84,6 @@ class RecordStore {
  public:
   // A store of records with no file behind it (statement results).
   RecordStore(std::string name, FieldDefs fields, std::vector<PackedRow> rows);
-  RecordStore(std::string name, FieldDefs fields, std::vector<Row> rows);
   // The records of a table file; the file's key fields give a primary index.
   explicit RecordStore(std::unique_ptr<formats::TableFile> file, std::string name);
 
