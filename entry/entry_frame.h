@@ -78,7 +78,6 @@ class EntryFrame {
   int DetailCount() const { return static_cast<int>(details_.size()); }
 
   db::Table* CurrentTable() const { return current_table_; }
-  db::DataSource* CurrentSource() const { return current_source_; }
   bool ValidationOn() const { return validation_on_; }
   bool DetailPostOn() const { return detail_post_on_; }
   const std::string& SavedReportNo() const { return saved_report_no_; }

@@ -200,7 +200,7 @@ TEST_F(SubmissionTest, AClashResolvedInTheDialogIsImportedUnderItsNewNumber) {
   prompts.files = {In("kfq_1.db")};
   Renumber([&](exchange::Renumbering& dialog) {
     EXPECT_FALSE(dialog.CheckAndApply());
-    EXPECT_EQ(dialog.Line1(), exchange::kClashLine1);
+    EXPECT_EQ(dialog.Line1(), "以下为法人代码相同但报表编号不同、或者报表编号相同但法人代码不同的企业");
     db::Table& list = dialog.List();
     ASSERT_EQ(list.RecordCount(), 1);
     EXPECT_EQ(list.Fields(0).AsString(), "110002");
