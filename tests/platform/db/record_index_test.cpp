@@ -54,14 +54,15 @@ TEST(RecordIndex, OrdersRecordsAsTheirValuesCompareWithTiesInFileOrder) {
     if (!c.odd.is_null()) rows[17][FindField(fields, SplitFieldList(c.fields).front())] = c.odd;
     std::vector<PackedRow> packed;
     for (const Row& row : rows) packed.emplace_back(row);
+    const std::vector<Row>& values = rows;
     RecordStore store("t", fields, std::move(packed));
     RecordIndex index({"i", c.fields, false, false, c.case_insensitive, c.descending}, store);
 
-    std::vector<std::size_t> expected(rows.size());
+    std::vector<std::size_t> expected(values.size());
     std::iota(expected.begin(), expected.end(), 0);
     std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
       for (const int f : index.key_fields()) {
-        const int order = CompareValues(rows[a][f], rows[b][f], c.case_insensitive);
+        const int order = CompareValues(values[a][f], values[b][f], c.case_insensitive);
         if (order != 0) return c.descending ? order > 0 : order < 0;
       }
       return false;
