@@ -233,13 +233,19 @@ void RandomAccessFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
   if (journal_) {
     journal_->Write(*this, offset, bytes);
   } else {
-    WriteAll(fd_, path_, bytes, offset);
+    WriteThrough(offset, bytes);
   }
 }
 
-void RandomAccessFile::WriteThrough(std::uint64_t offset, std::string_view bytes) { WriteAll(fd_, path_, bytes, offset); }
+void RandomAccessFile::WriteThrough(std::uint64_t offset, std::string_view bytes) {
+  unsynced_ = true;
+  WriteAll(fd_, path_, bytes, offset);
+}
 
-void RandomAccessFile::Sync() { SyncData(fd_, path_); }
+void RandomAccessFile::Sync() {
+  SyncData(fd_, path_);
+  unsynced_ = false;
+}
 
 void RandomAccessFile::Truncate(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowIo(path_, "truncate");
