@@ -269,8 +269,11 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (observer) observer->BeforeSyncFolder(shown);
   const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the changes are made; only their flush to disk is left to the system
-  ::fsync(fd);
+  const int synced = ::fsync(fd);
+  const int cause = errno;
   ::close(fd);
+  // A file system that cannot flush a folder (EINVAL) keeps its entries as it can.
+  if (synced != 0 && cause != EINVAL) formats::ThrowIo(shown, "flush", cause);
 }
 
 void RefuseReplacingReadOnly(const std::filesystem::path& target) {
