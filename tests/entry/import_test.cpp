@@ -1,11 +1,17 @@
 // Import by key, append from files and the import of a submission.
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "exchange/renumbering.h"
+#include "platform/formats/file_io.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/table_file.h"
 #include "platform/types/error.h"
+#include "platform/ui/error_text.h"
 #include "tests/entry/entry_test_support.h"
+#include "tests/support/crafted_journal.h"
 #include "tests/support/file_io_probe.h"
 
 namespace veltra::entry::testing {
@@ -93,6 +99,61 @@ TEST_F(ImportTest, EmptyingWaitsForAnImportableSourceFile) {
   EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001"}));
   EXPECT_EQ(Column("kfq_2.db", "ID"), (std::vector<std::string>{"110001_1", "110002_1"}));
   EXPECT_EQ(Column("kfq_2.db", "QE02")[0], "新产品");
+}
+
+// With the working folder locked as the program holds it, the folder the
+// user picks is only read: a table linked to the office's own kfq_2.db
+// beside a journal that would cut it to nothing, or a journal that would
+// grow it to 64 MB, is refused naming the journal; leftovers that would
+// change nothing stay where they are. No file changes in either folder.
+TEST_F(ImportTest, APickedFolderIsOnlyReadWhateverItHolds) {
+  namespace fs = std::filesystem;
+  const auto lock = formats::LockWorkingFolder(folder(), {"tmp"});
+  const fs::path in = folder() / "in", own = folder() / "kfq_2.db", journal = in / ".kfq_1.db.rollback";
+  const std::string source = formats::ReadWholeFile(in / "kfq_1.db");
+  const auto write = [](const fs::path& file, const std::string& bytes) { formats::WriteFileAtomically(file, bytes); };
+  const struct {
+    const char* what;
+    std::function<void()> craft;
+    bool refused;
+  } cases[] = {
+      {"a link and a journal cutting it", [&] {
+         fs::remove(in / "kfq_1.db");
+         fs::create_symlink(own, in / "kfq_1.db");
+         write(journal, veltra::testing::CraftedJournal("kfq_1.db", 0));
+       }, true},
+      {"a journal growing it", [&] { write(journal, veltra::testing::CraftedJournal("kfq_1.db", 64 << 20)); }, true},
+      {"an empty journal and a temporary", [&] {
+         write(journal, "");
+         write(in / ".kfq_1.db.tmp5", "partial");
+       }, false},
+  };
+  const auto image = [&] {
+    const auto hash = [](const fs::path& file) { return std::hash<std::string>()(formats::ReadWholeFile(file)); };
+    std::map<fs::path, std::size_t> files{{own, hash(own)}};  // content hashes: a failure prints short
+    for (const auto& entry : fs::directory_iterator(in)) files[entry.path()] = hash(entry.path());
+    return files;
+  };
+  for (const auto& c : cases) {
+    fs::remove(in / "kfq_1.db");
+    write(in / "kfq_1.db", source);
+    c.craft();
+    const auto before = image();
+    prompts.files = {(in / "kfq_1.db").string(), "", ""};
+    prompts.answers = {false};
+    try {
+      kfq.AppendFromFiles();
+      EXPECT_FALSE(c.refused) << c.what;
+      EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001", "110002"})) << c.what;
+    } catch (const EngineError& refusal) {
+      EXPECT_TRUE(c.refused) << c.what << ": " << ui::UserText(refusal);
+      EXPECT_NE(ui::UserText(refusal).find("“" + journal.string() + "”"), std::string::npos) << ui::UserText(refusal);
+    }
+    EXPECT_EQ(image(), before) << c.what;
+    for (const auto& entry : fs::directory_iterator(in)) {
+      if (entry.path().filename().string().front() == '.') fs::remove(entry.path());
+    }
+  }
 }
 
 // A cut anywhere in an import, a kill or a power cut of any of the three
