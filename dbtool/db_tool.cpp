@@ -10,6 +10,7 @@
 #include "dbtool/statement_runner.h"
 #include "dbtool/table_maintenance.h"
 #include "dbtool/transpose.h"
+#include "platform/ui/busy_cursor.h"
 #include "platform/ui/event_handler.h"
 #include "platform/ui/message_box.h"
 #include "dbtool/change_c.h"
@@ -111,7 +112,10 @@ void TF_db_tool::Button5Click() {
   PostPendingEdit();
   Query1.SQL.Clear();
   for (const std::string& line : Memo1.Lines()) Query1.SQL.Add(line);
-  const StatementOutcome outcome = RunStatement(Query1);
+  const StatementOutcome outcome = [this] {
+    const ui::BusyCursor busy;
+    return RunStatement(Query1);
+  }();
   if (!outcome.has_rows) {
     ui::ShowNotice(RowsChangedNotice(outcome.rows_changed), kStatementNoticeTitle);
     return;

@@ -15,16 +15,18 @@ void EntryFrame::PostEditedOwnerKeys(int detail) {
     db::Table& table = LevelTable(level);
     const std::string& saved = SavedKey(level);
     if (saved.empty() || table.FieldByName(LevelKeyField(level)).AsString() == saved) continue;
-    // The key was edited and not posted yet: post it now (past the rules,
-    // which the next save applies), so that the rows of this page follow it.
-    if (validation_on_) table.DisableConstraints();
-    mainunit::OnExit restore([this, &table] {
-      if (validation_on_) table.EnableConstraints();
-    });
+    // The key was edited and not posted yet: post it now, under its rules
+    // as any save, so that the rows of this page follow it.
     ForcePost(table);
   }
   // A row is never written for an owner that is not in its table.
   PostNewOwners(detail);
+}
+
+bool EntryFrame::KeyChangeMovesRows(int level, const std::string& key) {
+  const std::string& saved = SavedKey(level);
+  // A new record owns no rows yet, and no row ever moves to an empty key.
+  return !saved.empty() && !key.empty() && key != saved;
 }
 
 std::string EntryFrame::RowId(int detail, const std::function<std::string(const std::string&)>& value_of) const {

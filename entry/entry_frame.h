@@ -195,6 +195,8 @@ class EntryFrame {
   std::string RowId(int detail, const std::function<std::string(const std::string&)>& value_of) const;
   std::string RowId(int detail, db::Table& row) const;
 
+  // Whether posting `level` under `key` moves the rows its saved key owns.
+  bool KeyChangeMovesRows(int level, const std::string& key);
   // Refuses a new key that rows below already carry, or under which a
   // moved row's Id is taken, so a cascade can never stop half-way and
   // leave rows split between two keys.
@@ -203,9 +205,8 @@ class EntryFrame {
   // The levels that own `detail`, outermost first.
   std::vector<int> OwnerChain(int detail) const;
   // Before a detail's page shows: posts its owners whose key was edited and
-  // not posted yet, outermost first and past their rules (the next save
-  // applies them), so that the rows below follow them; then those still
-  // being added.
+  // not posted yet, outermost first and under their rules, so that the
+  // rows below follow them; then those still being added.
   void PostEditedOwnerKeys(int detail);
   // Posts the owners of `detail` still being added, outermost first, under
   // their rules. Only while no row below is being edited: their posts

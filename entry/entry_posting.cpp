@@ -112,7 +112,7 @@ void EntryFrame::ClearSendMarks() {
 void EntryFrame::MasterBeforePost() {
   const MasterDescription& m = description_.master;
   const std::string key = MasterKey();
-  if (detail_post_on_ && !saved_report_no_.empty() && key != saved_report_no_) CheckCascadeTarget(kMasterLevel, key);
+  if (detail_post_on_ && KeyChangeMovesRows(kMasterLevel, key)) CheckCascadeTarget(kMasterLevel, key);
   ClearSendMarks();
   mainunit::SetNullNumericFieldsToZero(master_);
   if (!m.counter_field.empty()) master_.FieldByName(m.counter_field).SetAsInteger(1);
@@ -143,26 +143,25 @@ void EntryFrame::DetailBeforePost(int detail) {
     for (const std::string& key : keys) table.FieldByName(key).SetAsString(owner.FieldByName(key).AsString());
   }
   table.FieldByName(d.id_field).SetAsString(RowId(detail, table));
-  const std::string& saved = saved_detail_keys_[detail];
   const std::string key = table.FieldByName(d.sequence_field).AsString();
-  if (!saved.empty() && key != saved && !OwnedBy(detail).empty()) CheckCascadeTarget(detail, key);
+  if (KeyChangeMovesRows(detail, key) && !OwnedBy(detail).empty()) CheckCascadeTarget(detail, key);
 }
 
 void EntryFrame::MasterAfterPost() {
   if (!detail_post_on_) return;
   const std::string key = MasterKey();
-  if (key != saved_report_no_ && !saved_report_no_.empty()) KeyCascade(kMasterLevel);
+  if (KeyChangeMovesRows(kMasterLevel, key)) KeyCascade(kMasterLevel);
   // A new record's number is now stored: a later change must cascade too.
-  saved_report_no_ = key;
+  // Rows stay under the saved number while the key is empty.
+  if (!key.empty()) saved_report_no_ = key;
   master_.FlushBuffers();
 }
 
 void EntryFrame::DetailAfterPost(int detail) {
   if (!detail_post_on_ || OwnedBy(detail).empty()) return;
-  std::string& saved = saved_detail_keys_[detail];
   const std::string key = Detail(detail).FieldByName(description_.details[detail].sequence_field).AsString();
-  if (key != saved && !saved.empty()) KeyCascade(detail);
-  saved = key;
+  if (KeyChangeMovesRows(detail, key)) KeyCascade(detail);
+  if (!key.empty()) saved_detail_keys_[detail] = key;
 }
 
 void EntryFrame::MasterAfterScroll() {

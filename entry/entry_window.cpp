@@ -399,12 +399,15 @@ void EntryWindow::FormClose(bool& allow) {
 }
 
 void EntryWindow::PageControl1Change() {
-  for (std::size_t i = 0; i < TabSheets.size(); ++i) {
-    if (TabSheets[i] != PageControl1->ActivePage()) continue;
-    // The tab has turned already: a refused page turns it back.
-    if (!ui::RunHandler([this, i] { frame_->ShowPage(static_cast<int>(i)); })) ApplyView();
-    return;
-  }
+  const auto wanted = std::find(TabSheets.begin(), TabSheets.end(), PageControl1->ActivePage());
+  if (wanted == TabSheets.end()) return;
+  // The tab turned before anything was drawn: it stays on the page shown
+  // until the frame lets the new one show, so a refusal shows over the
+  // page it is about.
+  PageControl1->SetActivePage(TabSheets[frame_->View().page]);
+  const int page = static_cast<int>(wanted - TabSheets.begin());
+  ui::RunHandler([this, page] { frame_->ShowPage(page); });
+  ApplyView();
 }
 
 void EntryWindow::ScopeChange(int detail) {

@@ -4,6 +4,18 @@
 #include "platform/mail/mime_message.h"
 
 namespace veltra::exchange {
+namespace {
+
+// Whether `owner` names `mailbox` ("user@host"), also as older lines
+// wrote it, with ":port" after the host.
+bool SameMailbox(std::string_view owner, std::string_view mailbox) {
+  if (!owner.starts_with(mailbox)) return false;
+  const std::string_view port = owner.substr(mailbox.size());
+  if (port.empty()) return true;
+  return port.size() > 1 && port[0] == ':' && port.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+}  // namespace
 
 LoggedMailIds::LoggedMailIds(std::filesystem::path file, std::string mailbox)
     : file_(std::move(file)), mailbox_(mail::OneLine(mailbox)) {
@@ -19,7 +31,7 @@ LoggedMailIds::LoggedMailIds(std::filesystem::path file, std::string mailbox)
     if (blank == 0 || blank == std::string::npos) continue;
     std::string id = line.substr(0, blank);
     std::string owner = line.substr(blank + 1);
-    if (owner == mailbox_) {
+    if (SameMailbox(owner, mailbox_)) {
       ids_.insert(std::move(id));
     } else {
       other_mailboxes_.emplace_back(std::move(id), std::move(owner));

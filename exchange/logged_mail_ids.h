@@ -18,7 +18,8 @@ inline constexpr const char* kLoggedMailIdsFile = "mailbox.uid";
 
 class LoggedMailIds {
  public:
-  // The ids logged from `mailbox` (user, server and port) as `file` holds them.
+  // The ids logged from `mailbox` ("user@server", through whichever port)
+  // as `file` holds them.
   LoggedMailIds(std::filesystem::path file, std::string mailbox);
 
   // Whether the mail `id`, which the mailbox still holds, was logged before.

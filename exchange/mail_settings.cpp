@@ -49,7 +49,7 @@ void ConnectServer(mainunit::MainUnit& main, std::optional<int> port, const std:
 }
 
 std::string FailureText(const std::string& words, const mail::MailError& error) {
-  return dynamic_cast<const mail::MailTimeout*>(&error) != nullptr ? words + "：" + error.what() : words;
+  return dynamic_cast<const mail::MailCutOff*>(&error) != nullptr ? words + "：" + error.what() : words;
 }
 
 void DisconnectServer(mainunit::MainUnit& main, const std::function<void()>& disconnect, ui::StatusBar* status) {

@@ -11,6 +11,7 @@
 #include "dbtool/statement_runner.h"
 #include "dbtool/transpose.h"
 #include "mainunit/on_exit.h"
+#include "platform/ui/busy_cursor.h"
 #include "platform/ui/message_box.h"
 #include "dbtool/change_c.h"
 #include "dbtool/grid_layout.h"
@@ -355,7 +356,10 @@ void TF_query::OpenStatement(const std::vector<std::string>& lines) {
   Query1.SQL.Clear();
   for (const std::string& line : lines) Query1.SQL.Add(line);
   Memo1.SetLines(lines);
-  Query1.Open();
+  {
+    const ui::BusyCursor busy;
+    Query1.Open();
+  }
   EnableResultButtons();
   PageControl1.SetActivePage(TabSheet2);
 }
@@ -368,7 +372,10 @@ void TF_query::EnableResultButtons() {
 void TF_query::Button13Click() {
   Query1.SQL.Clear();
   for (const std::string& line : Memo1.Lines()) Query1.SQL.Add(line);
-  const dbtool::StatementOutcome outcome = dbtool::RunStatement(Query1);
+  const dbtool::StatementOutcome outcome = [this] {
+    const ui::BusyCursor busy;
+    return dbtool::RunStatement(Query1);
+  }();
   if (!outcome.has_rows) {
     ui::ShowNotice(dbtool::RowsChangedNotice(outcome.rows_changed), dbtool::kStatementNoticeTitle);
     return;

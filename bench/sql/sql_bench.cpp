@@ -2,7 +2,8 @@
 // 60,000-record detail, and the renumbering's clash check of a submission
 // of 20,000 enterprises against a folder of 80,000, run by our SQL engine
 // over in-memory tables and by SQLite (in memory, prepared statements) in
-// the same process.
+// the same process; and a list of the 20,000 enterprise numbers written
+// out after IN, against the join on the same key.
 #include <cstdio>
 
 #include "bench/common/kfq1_workload.h"
@@ -101,10 +102,34 @@ bool RunClashCheck() {
   return same && !ours_rows.empty();
 }
 
+bool RunInList() {
+  const Kfq1Data data = MakeKfq1Data(kMasterRecords, 2011);
+  sql::testing::MemoryCatalog catalog;
+  catalog.Add(kMasterTable, data.master_fields, data.master);
+  catalog.Add(kDetailTable, data.detail_fields, data.detail);
+  std::size_t number = 0;
+  while (data.master_fields[number].name != "QA01") ++number;
+  std::string codes;
+  for (const Row& row : data.master) codes += (codes.empty() ? "'" : ",'") + row[number].ToDisplayText() + "'";
+  const auto count = [&](const std::string& statement, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const Value counted = sql::RunStatement(statement, catalog).rows.at(0).at(0);
+    seconds = SecondsSince(start);
+    return counted.AsDouble();
+  };
+  double listed = 0, joined = 0;
+  const double in_list = count("select count(*) from kfq_2.db where qa01 in (" + codes + ")", listed);
+  const double by_key = count("select count(*) from kfq_2.db b, kfq_1.db a where b.qa01 = a.qa01", joined);
+  std::printf("%-40s in list %8.3f s   join %8.3f s   ratio %6.2f\n", "20,000 codes over 60,000 rows", listed, joined,
+              listed / joined);
+  return in_list == by_key && in_list > 0;
+}
+
 }  // namespace
 
 int main() {
   const bool validation_agrees = RunValidation();
   const bool clashes_agree = RunClashCheck();
-  return validation_agrees && clashes_agree ? 0 : 1;
+  const bool lists_agree = RunInList();
+  return validation_agrees && clashes_agree && lists_agree ? 0 : 1;
 }

@@ -12,9 +12,10 @@ class MailError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The server let a reply (or what we send) run past its deadline; the
-// windows tell this one apart, since the user has waited for it.
-class MailTimeout : public MailError {
+// We stopped waiting for or reading the server: a reply ran past its
+// deadline, a transfer stalled or a reply outgrew its bound. The windows
+// tell this one apart, with its reason, since the user has waited for it.
+class MailCutOff : public MailError {
  public:
   using MailError::MailError;
 };

@@ -31,10 +31,9 @@ void SmtpSession::Status(const std::string& text) {
   if (OnStatus) OnStatus(text);
 }
 
-SmtpSession::Reply SmtpSession::ReadReply() {
+SmtpSession::Reply SmtpSession::ReadReply(LineConnection::Deadline deadline) {
   // Multi-line replies continue while the fourth character is '-'; the
   // deadline covers them all.
-  const auto deadline = connection_.Deadline();
   Reply reply;
   for (;;) {
     const std::string line = connection_.ReadLine(deadline);
@@ -46,8 +45,8 @@ SmtpSession::Reply SmtpSession::ReadReply() {
 }
 
 SmtpSession::Reply SmtpSession::Command(const std::string& line) {
-  connection_.Send(line + "\r\n", connection_.Deadline());
-  return ReadReply();
+  connection_.Send(line + "\r\n", connection_.ReplyDeadline());
+  return ReadReply(connection_.ReplyDeadline());
 }
 
 SmtpSession::Reply SmtpSession::Expect(const std::string& line, int first_digit, const std::string& step) {
@@ -61,7 +60,7 @@ void SmtpSession::Connect(const std::string& host, int port, const std::string& 
   try {
     Status("正在连接 " + host);
     connection_.Open(host, port);
-    const Reply greeting = ReadReply();
+    const Reply greeting = ReadReply(connection_.ReplyDeadline());
     if (greeting.code != 220) throw MailError("服务器拒绝连接:" + std::to_string(greeting.code) + " " + greeting.text);
     const std::string name = OneLine(user_id);
     if (Command("EHLO " + name).code / 100 != 2) Expect("HELO " + name, 2, "问候");
@@ -93,22 +92,29 @@ void SmtpSession::SendMail(const OutgoingMessage& message) {
     throw MailError("没有可以接收邮件的收件人");
   }
   Expect("DATA", 3, "邮件正文");
-  const auto deadline = connection_.Deadline(text.size());
-  for (std::size_t sent = 0; sent < text.size(); sent += kPacketSize) {
-    const std::size_t size = std::min(kPacketSize, text.size() - sent);
-    connection_.Send(std::string_view(text).substr(sent, size), deadline);
-    if (OnPacketSent) OnPacketSent(sent + size, text.size());
-  }
-  const Reply reply = ReadReply();
+  const Reply reply = SendText(text);
   if (reply.code / 100 != 2) throw MailError("邮件被服务器拒绝:" + std::to_string(reply.code) + " " + reply.text);
   Status("邮件已发送");
+}
+
+SmtpSession::Reply SmtpSession::SendText(const std::string& text) {
+  // The text goes as long as the server keeps taking it; its verdict may
+  // take minutes once the last of it has reached the server.
+  LineConnection::Transfer transfer = connection_.StartTransfer();
+  for (std::size_t sent = 0; sent < text.size(); sent += kPacketSize) {
+    const std::size_t size = std::min(kPacketSize, text.size() - sent);
+    connection_.Send(std::string_view(text).substr(sent, size), transfer);
+    if (OnPacketSent) OnPacketSent(sent + size, text.size());
+  }
+  connection_.Drain(transfer);
+  return ReadReply(connection_.FinalReplyDeadline());
 }
 
 void SmtpSession::Disconnect() {
   if (!connection_.IsOpen()) return;
   try {
     // A server that has stopped answering is not waited for a second time.
-    if (!connection_.TimedOut()) Command("QUIT");
+    if (!connection_.WasCutOff()) Command("QUIT");
   } catch (const MailError&) {
     // The server may have gone first; the connection closes all the same.
   }

@@ -13,9 +13,11 @@ namespace veltra::mail {
 
 class SmtpSession {
  public:
-  // `timeout` is the deadline of each reply of the server.
-  explicit SmtpSession(std::chrono::milliseconds timeout = std::chrono::seconds(30)) : connection_(timeout) {}
-  void SetTimeout(std::chrono::milliseconds timeout) { connection_.SetTimeout(timeout); }
+  // `reply` is the deadline of each short reply of the server.
+  explicit SmtpSession(std::chrono::milliseconds reply = std::chrono::seconds(30))
+      : connection_(MailDeadlines{.reply = reply}) {}
+  const MailDeadlines& Deadlines() const { return connection_.Deadlines(); }
+  void SetDeadlines(const MailDeadlines& deadlines) { connection_.SetDeadlines(deadlines); }
 
   std::function<void(const std::string&)> OnStatus;
   std::function<void()> OnSendStart;
@@ -39,7 +41,9 @@ class SmtpSession {
     int code = 0;
     std::string text;
   };
-  Reply ReadReply();
+  Reply ReadReply(LineConnection::Deadline deadline);
+  // DATA's text in packets, then the server's verdict on it.
+  Reply SendText(const std::string& text);
   Reply Command(const std::string& line);
   Reply Expect(const std::string& line, int first_digit, const std::string& step);
   void Status(const std::string& text);

@@ -1,8 +1,13 @@
 #include "platform/sql/expression_compiler.h"
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <span>
+#include <unordered_set>
 
 #include "platform/sql/value_ops.h"
+#include "platform/text/gbk.h"
 #include "platform/types/error.h"
 
 namespace veltra::sql {
@@ -85,22 +90,75 @@ TruthProgram CompileLike(const BoundExpr& expr) {
   };
 }
 
+// A long list of constants of one kind, looked up in a hash set. It
+// answers only where the set finds what comparing item by item would:
+// a number among numbers, a text among texts by the bytes the GBK
+// collation compares; any other subject is compared item by item.
+class ConstantList {
+ public:
+  static constexpr std::size_t kHashedItems = 8;
+
+  // Null when the items are too few, not all constants, or of mixed kinds.
+  static std::shared_ptr<const ConstantList> Of(std::span<const BoundExpr> items) {
+    if (items.size() < kHashedItems) return nullptr;
+    auto list = std::make_shared<ConstantList>();
+    for (const BoundExpr& item : items) {
+      if (item.kind != BoundExpr::Kind::Constant) return nullptr;
+      const Value& value = item.constant;
+      if (value.is_null()) {
+        list->has_null_ = true;
+      } else if (value.is_number() && !std::isnan(value.AsDouble())) {
+        list->numbers_.insert(value.AsDouble());
+      } else if (value.kind() == Value::Kind::Text) {
+        list->texts_.insert(text::GbkCollationKey(value.text()));
+      } else {
+        return nullptr;
+      }
+    }
+    if (!list->numbers_.empty() && !list->texts_.empty()) return nullptr;
+    return list;
+  }
+
+  // nullopt when the items must be compared one by one.
+  std::optional<Truth> Find(const Value& subject) const {
+    if (subject.is_null()) return Truth::Unknown;
+    bool found = false;
+    if (subject.is_number() && texts_.empty() && !std::isnan(subject.AsDouble())) {
+      found = numbers_.contains(subject.AsDouble());
+    } else if (subject.kind() == Value::Kind::Text && numbers_.empty()) {
+      found = texts_.contains(text::GbkCollationKey(subject.text()));
+    } else {
+      return std::nullopt;
+    }
+    return found ? Truth::True : (has_null_ ? Truth::Unknown : Truth::False);
+  }
+
+ private:
+  std::unordered_set<double> numbers_;
+  std::unordered_set<std::string> texts_;
+  bool has_null_ = false;
+};
+
 // x IN (a, b, ...): true when one equals, unknown when none does but a
 // null took part, else false.
 TruthProgram CompileInList(const BoundExpr& expr) {
   std::vector<ValueOperand> operands;
   for (const BoundExpr& child : expr.children) operands.emplace_back(child);
+  std::shared_ptr<const ConstantList> constants = ConstantList::Of(std::span(expr.children).subspan(1));
   const bool negated = expr.negated;
-  return [operands = std::move(operands), negated](RowSet rows) {
+  return [operands = std::move(operands), constants = std::move(constants), negated](RowSet rows) {
     Value scratch;
     const Value& subject = operands[0].Get(rows, scratch);
-    Truth result = Truth::False;
-    for (std::size_t i = 1; i < operands.size() && result != Truth::True; ++i) {
-      Value item_scratch;
-      const Truth equal = Compare(CompareOp::Equal, subject, operands[i].Get(rows, item_scratch));
-      if (equal != Truth::False) result = equal;
+    std::optional<Truth> result = constants ? constants->Find(subject) : std::nullopt;
+    if (!result) {
+      result = Truth::False;
+      for (std::size_t i = 1; i < operands.size() && *result != Truth::True; ++i) {
+        Value item_scratch;
+        const Truth equal = Compare(CompareOp::Equal, subject, operands[i].Get(rows, item_scratch));
+        if (equal != Truth::False) result = equal;
+      }
     }
-    return negated ? Not(result) : result;
+    return negated ? Not(*result) : *result;
   };
 }
 

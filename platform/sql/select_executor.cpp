@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/sql/compensated_sum.h"
 #include "platform/sql/row_sort.h"
 #include "platform/sql/select_plan.h"
+#include "platform/sql/statement_limits.h"
 #include "platform/sql/value_ops.h"
 #include "platform/types/error.h"
 
@@ -72,13 +74,15 @@ class SelectRun {
         current_(plan.steps.size(), nullptr),
         read_(plan.steps.size()),
         indexes_(plan.steps.size()),
-        candidates_(plan.steps.size()) {
+        candidates_(plan.steps.size()),
+        floors_(CombinationFloors(plan)) {
     for (std::size_t level = 0; level < plan.steps.size(); ++level) {
       indexes_[level].resize(plan.steps[level].lookups.size());
     }
   }
 
   std::vector<Row> Run() {
+    CountFirstTableAhead();
     Visit(0);
     if (plan_.grouped) EmitGroups();
     if (plan_.distinct) RemoveDuplicates();
@@ -95,11 +99,12 @@ class SelectRun {
       return;
     }
     const JoinStep& step = plan_.steps[level];
+    limits_.ExpectCombinations(floors_[level]);
     bool matched = false;
     auto consider = [&](std::size_t position) {
       Row& row = read_[level];
       step.table->ReadRow(position, &step.read, row);
-      CountCombination();
+      limits_.CountCombination();
       current_[level] = &row;
       if (!AllTrue(step.match, current_.data())) return;
       matched = true;
@@ -127,7 +132,7 @@ class SelectRun {
       // that pass the first table's own conditions are read whole.
       step.table->ScanRows({step.tested,
                             [&](const Row& row) {
-                              CountCombination();
+                              limits_.CountCombination();
                               current_[0] = &row;
                               return AllTrue(step.filters, current_.data());
                             },
@@ -146,14 +151,40 @@ class SelectRun {
     }
   }
 
-  // Joins without usable conditions grow as the product of the tables; a
-  // typed statement must end with an error rather than hang the program.
-  void CountCombination() {
-    if (++combinations_ > kMaxCombinations) {
-      ErrorSubject subject;
-      subject.reason = "连接的表组合出了超过" + std::to_string(kMaxCombinations) + "条记录，请按关键字段连接各表";
-      throw EngineError(EngineError::Kind::Unsupported, subject.reason, subject);
+  // For each step, the fewest combinations it and the steps after it look
+  // at for one row of the tables before it, as far as the tables' sizes
+  // tell: rows found by a lookup or thinned by conditions tell nothing.
+  // Without a join key the product is known before anything is read.
+  static std::vector<std::uint64_t> CombinationFloors(const SelectPlan& plan) {
+    std::vector<std::uint64_t> floors(plan.steps.size() + 1, 0);
+    for (std::size_t level = plan.steps.size(); level-- > 0;) {
+      const JoinStep& step = plan.steps[level];
+      if (!step.lookups.empty()) continue;
+      const std::uint64_t rows = step.table->row_count();
+      const bool all_pass = step.filters.empty() && step.match.empty();
+      floors[level] = StatementLimits::CappedSum(
+          rows, all_pass ? StatementLimits::CappedProduct(rows, floors[level + 1]) : 0);
     }
+    return floors;
+  }
+
+  // When the first table's conditions leave the product of the tables
+  // unknown, its passing rows are counted first: one cheap scan spares
+  // hundreds of millions of combinations before the same refusal.
+  void CountFirstTableAhead() {
+    if (plan_.steps.size() < 2 || plan_.steps[0].filters.empty()) return;
+    const JoinStep& first = plan_.steps[0];
+    if (StatementLimits::CappedProduct(first.table->row_count(), floors_[1]) <= StatementLimits::kMaxCombinations) {
+      return;
+    }
+    std::uint64_t passing = 0;
+    first.table->ScanRows({first.tested,
+                           [&](const Row& row) {
+                             current_[0] = &row;
+                             return AllTrue(first.filters, current_.data());
+                           },
+                           first.tested, [&](const Row&) { ++passing; }});
+    floors_[0] = StatementLimits::CappedSum(first.table->row_count(), StatementLimits::CappedProduct(passing, floors_[1]));
   }
 
   // The positions of the rows that lookup `lookup` of step `level` finds
@@ -184,7 +215,7 @@ class SelectRun {
   void Produce() {
     RowSet rows = current_.data();
     if (!plan_.grouped) {
-      produced_.push_back(Evaluate(rows));
+      Keep(Evaluate(rows));
       return;
     }
     std::vector<Value> key;
@@ -194,9 +225,16 @@ class SelectRun {
     if (inserted) {
       groups_.push_back(&entry->first);
       states_.emplace_back(plan_.aggregates.size());
+      limits_.Hold(StatementLimits::RowBytes(entry->first) + kGroupEntryBytes +
+                   plan_.aggregates.size() * sizeof(AggregateState));
     }
     std::vector<AggregateState>& states = states_[entry->second];
     for (std::size_t a = 0; a < plan_.aggregates.size(); ++a) Accumulate(plan_.aggregates[a], rows, states[a]);
+  }
+
+  void Keep(Row row) {
+    limits_.Hold(StatementLimits::RowBytes(row));
+    produced_.push_back(std::move(row));
   }
 
   Row Evaluate(RowSet rows) const {
@@ -234,29 +272,48 @@ class SelectRun {
       }
       const Row* rows[] = {&group_row};
       if (plan_.having && (*plan_.having)(rows) != Truth::True) continue;
-      produced_.push_back(Evaluate(rows));
+      Keep(Evaluate(rows));
     }
   }
 
+  // Keeps the first of the rows alike in the visible columns; the set
+  // holds positions, so the rows are not copied.
   void RemoveDuplicates() {
     const std::size_t width = plan_.outputs.size();
-    std::unordered_map<std::vector<Value>, bool, RowHash, RowEqual> seen;
-    std::vector<Row> kept;
-    for (Row& row : produced_) {
-      std::vector<Value> visible(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(width));
-      if (seen.emplace(std::move(visible), true).second) kept.push_back(std::move(row));
+    const auto hash = [&](std::size_t r) {
+      std::size_t hash = width;
+      for (std::size_t c = 0; c < width; ++c) hash = hash * 1000003 ^ ValueHash()(produced_[r][c]);
+      return hash;
+    };
+    const auto equal = [&](std::size_t a, std::size_t b) {
+      for (std::size_t c = 0; c < width; ++c) {
+        if (SortCompare(produced_[a][c], produced_[b][c]) != 0) return false;
+      }
+      return true;
+    };
+    std::unordered_set<std::size_t, decltype(hash), decltype(equal)> seen(produced_.size(), hash, equal);
+    std::vector<bool> first(produced_.size());
+    for (std::size_t r = 0; r < produced_.size(); ++r) first[r] = seen.insert(r).second;
+    seen.clear();
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < produced_.size(); ++r) {
+      if (!first[r]) continue;
+      if (kept != r) produced_[kept] = std::move(produced_[r]);
+      ++kept;
     }
-    produced_ = std::move(kept);
+    produced_.resize(kept);
   }
 
-  static constexpr std::uint64_t kMaxCombinations = 200'000'000;
+  // A group's map node, its place in `groups_` and its states' vector.
+  static constexpr std::size_t kGroupEntryBytes = 96;
 
   const SelectPlan& plan_;
-  std::uint64_t combinations_ = 0;
+  StatementLimits limits_;
   std::vector<const Row*> current_;
   std::vector<Row> read_;  // per step: the row being considered, read from its table
   std::vector<std::vector<std::unique_ptr<HashIndex>>> indexes_;  // per step, per lookup, built on first use
   std::vector<std::vector<std::size_t>> candidates_;              // per step: the rows its lookups found
+  std::vector<std::uint64_t> floors_;                             // per step; see CombinationFloors
   std::vector<Row> produced_;
   std::unordered_map<std::vector<Value>, std::size_t, RowHash, RowEqual> group_index_;
   std::vector<const std::vector<Value>*> groups_;
@@ -265,6 +322,14 @@ class SelectRun {
 
 }  // namespace
 
-std::vector<Row> ExecuteSelect(const SelectPlan& plan) { return SelectRun(plan).Run(); }
+std::vector<Row> ExecuteSelect(const SelectPlan& plan) {
+  try {
+    return SelectRun(plan).Run();
+  } catch (...) {
+    // The run's rows are freed by now; a refused statement leaves no trace.
+    ReturnFreedMemory();
+    throw;
+  }
+}
 
 }  // namespace veltra::sql

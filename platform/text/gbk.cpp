@@ -304,6 +304,14 @@ int CompareGbkBytes(std::string_view a, std::string_view b, bool fold_ascii) {
 
 int CompareGbk(std::string_view a, std::string_view b) { return CompareGbkBytes(a, b, false); }
 
+std::string GbkCollationKey(std::string_view utf8) {
+  GbkByteStream stream(Tables(), utf8, false);
+  std::string key;
+  key.reserve(utf8.size());
+  for (int byte = stream.Next(); byte >= 0; byte = stream.Next()) key.push_back(static_cast<char>(byte));
+  return key;
+}
+
 int CompareGbkIgnoringAsciiCase(std::string_view a, std::string_view b) { return CompareGbkBytes(a, b, true); }
 
 }  // namespace veltra::text

@@ -55,6 +55,10 @@ std::string_view TruncateToGbkBytes(std::string_view utf8, std::size_t max_bytes
 // cannot hold sort after all that it can.
 int CompareGbk(std::string_view a, std::string_view b);
 
+// The bytes CompareGbk compares: two texts compare equal exactly when
+// their keys are equal, so the keys can stand for the texts in a hash.
+std::string GbkCollationKey(std::string_view utf8);
+
 // The same with ASCII letters compared as upper case.
 int CompareGbkIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -13,6 +13,8 @@ namespace veltra::ui {
 bool ChangesText(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) return true;
   if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut)) return true;
+  // Some platforms give a shortcut such as Ctrl+A its letter as text.
+  if (event.modifiers() & Qt::ControlModifier) return false;
   const QString typed = event.text();
   return !typed.isEmpty() && typed.at(0) >= QChar(' ') && typed.at(0) != QChar(0x7f);
 }

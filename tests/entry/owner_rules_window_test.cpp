@@ -1,4 +1,4 @@
-// A new owner stored because its rows' page is wanted is an ordinary post:
+// An owner stored because its rows' page is wanted is an ordinary post:
 // a "错误" rule refuses it with the window's prefix, the page stays, and
 // the record keeps what was typed until it is put right. Driven as a user
 // does, on an installed folder with its rules, and read back from the files.
@@ -131,6 +131,67 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{"software_enterprise_tab", Make<TF_rjjd>,
                   {{"rjjd.db", kBases}}, {{2, 0, "Code2", "0007"}}, kClickProducts, 2, "数据错误:企业名称不能为空",
                   {{2, 0, "Ke100", "新企业"}}, 4, "rjjdqy.db", "Code2"}),
+    testing::CaseName());
+
+// A stored owner with one row, its key emptied in the edit (left open) and
+// the rows' tab clicked: refused under the owner's rules before the page
+// turns, nothing moves; a new key typed then takes the row along.
+struct EmptiedKeyCase {
+  std::string name;
+  testing::MakeWindow make;
+  std::string file;  // the owner's, with its key field, then a row under it
+  std::string key;
+  std::map<std::string, std::string> owner;
+  std::string row_file;
+  std::map<std::string, std::string> row;
+  std::string refusal;
+  std::string new_key;
+};
+
+void PrintTo(const EmptiedKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptiedKeyTest : public testing::InstalledWindowTest, public ::testing::WithParamInterface<EmptiedKeyCase> {};
+
+TEST_P(EmptiedKeyTest, IsRefusedBeforeThePageTurnsAndMovesNoRow) {
+  const EmptiedKeyCase& c = GetParam();
+  AddRowsTo(c.file, {c.owner});
+  AddRowsTo(c.row_file, {c.row});
+  EntryWindow& w = OpenMade(c.make);
+  const Rows old_key{c.owner.at(c.key)};
+  ui::DBEdit& key = *w.EditOf(c.key);
+  ui::testing::Retype(key, "");
+  ui::TabSheet* behind_the_box = nullptr;
+  ui_.ExpectException(c.refusal, [&] { behind_the_box = w.PageControl1->ActivePage(); });
+  ClickTab(*w.PageControl1, PageOf(0));
+  EXPECT_EQ(behind_the_box, w.TabSheets[0]);
+  EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[0]);
+  EXPECT_EQ(w.Frame().Master().State(), db::DataSetState::Edit);
+  EXPECT_EQ(Values(c.file, c.key), old_key);
+  EXPECT_EQ(Values(c.row_file, c.key), old_key);
+
+  ui::testing::Retype(key, c.new_key);
+  ClickTab(*w.PageControl1, PageOf(0));
+  EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[PageOf(0)]);
+  EXPECT_EQ(Values(c.file, c.key), Rows{c.new_key});
+  EXPECT_EQ(Values(c.row_file, c.key), Rows{c.new_key});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EmptiedKeyTest,
+    ::testing::Values(
+        EmptiedKeyCase{"enterprise", Make<TF_kfq>, "kfq_1.db", "QA01",
+                       {{"Id", "110001"}, {"QA01", "110001"}, {"QA03", "12345678A"}, {"QA04", "甲"}},
+                       "kfq_2.db", {{"ID", "110001_1"}, {"QA01", "110001"}, {"QE01", "1"}, {"QE02", "产品"}},
+                       "企业数据错误:报表编号不能为空", "110009"},
+        EmptiedKeyCase{"incubator", Make<TF_fhq>, "fhq.db", "CODE", {{"ID", "0001"}, {"CODE", "0001"}, {"TDF711", "甲"}},
+                       "fhqzfqy.db", {{"ID", "00010001"}, {"CODE", "0001"}, {"CODE2", "0001"}, {"Tdf730", "乙"}},
+                       "数据错误:孵化器编号不能为空", "0009"},
+        EmptiedKeyCase{"science_park", Make<TF_dxkjy>, "dx.db", "CODE", {{"ID", "0001"}, {"CODE", "0001"}, {"TDF811", "甲"}},
+                       "dxzfqy.db", {{"ID", "0001001"}, {"CODE", "0001"}, {"CODE2", "001"}, {"Tdf8114", "乙"}},
+                       "数据错误:大学园编号不能为空", "0009"},
+        EmptiedKeyCase{"software_base", Make<TF_rjjd>, "rjjd.db", "Code", {{"Id", "0001"}, {"Code", "0001"}, {"KE100", "甲"}},
+                       "rjjdqy.db", {{"Id", "00010001"}, {"Code", "0001"}, {"Code2", "0001"}, {"Ke100", "乙"}},
+                       "数据错误:软件基地编号不能为空", "0009"}),
     testing::CaseName());
 
 }  // namespace

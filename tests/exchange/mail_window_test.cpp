@@ -232,7 +232,7 @@ TEST_F(MailWindowTest, OnlyTheSystemsMailIsLoggedAndDeletingRemovesItsFiles) {
   EXPECT_EQ(Column("work/mailbox.db", "附件"), std::vector<std::string>{"kfq_1.db"}) << "packed, one mail left";
 }
 
-TEST_F(MailWindowTest, AServerThatTricklesIsCutOffAtItsDeadlineAndTheStatusLineSaysSo) {
+TEST_F(MailWindowTest, AServerThatStallsOrSendsWithoutEndIsCutOffAndASlowSteadyLineDelivers) {
   // A file of `lines` times 57 "A"s, in base64 lines as mail carries it.
   const auto mail = [&](std::size_t lines) {
     std::string base64;
@@ -240,6 +240,9 @@ TEST_F(MailWindowTest, AServerThatTricklesIsCutOffAtItsDeadlineAndTheStatusLineS
     return "Subject: " + unit_->MailSubjectMarker + "\r\nContent-Disposition: attachment; filename=\"a.bin\"\r\n"
            "Content-Transfer-Encoding: base64\r\n\r\n" + base64;
   };
+  // Deadlines of real servers, scaled down: a reply in 300 ms, a transfer moving 512 bytes in each 300 ms.
+  using std::chrono::milliseconds;
+  const mail::MailDeadlines deadlines{milliseconds(300), milliseconds(300), 512, milliseconds(300)};
   struct Case {
     const char* name;
     mail::testing::SmtpFaults smtp;
@@ -247,13 +250,21 @@ TEST_F(MailWindowTest, AServerThatTricklesIsCutOffAtItsDeadlineAndTheStatusLineS
     std::string mail;  // none: a send
     std::string status;
   };
-  const std::string timed_out = "：服务器超过 1 秒没有完成应答";
+  const std::string delivered = "服务器已断开";
+  const std::string endless = mail(10);
   const std::vector<Case> cases = {
-      {"greeting a byte at a time", {.trickled_greeting = true}, {}, "", "发送邮件错误" + timed_out},
-      {"message a byte at a time", {}, {.paced_retrievals = {{1, 1}}}, mail(1), "邮件接收错误" + timed_out},
-      // Over a line that still works a large message may take longer than one time-out.
-      {"large message in pieces", {}, {.paced_retrievals = {{1, 32 * 1024}}}, mail(4000), "服务器已断开"},
+      {"greeting a byte at a time", {.trickled_greeting = true}, {}, "", "发送邮件错误：服务器超过 1 秒没有完成应答"},
+      {"message a byte at a time", {}, {.paced_retrievals = {{1, 1}}}, mail(1),
+       "邮件接收错误：服务器在 1 秒内传送的数据不足 512 字节"},
+      {"message without end", {}, {.endless_retrievals = {1}}, endless,
+       "邮件接收错误：第1封邮件超过 " + std::to_string(endless.size() + endless.size() / 10 + 65536) + " 字节"},
+      // Over a line that works a message may take far longer than one reply.
+      {"large message in pieces", {}, {.paced_retrievals = {{1, 32 * 1024}}}, mail(4000), delivered},
+      {"steady slow line", {}, {.paced_retrievals = {{1, 256}}}, mail(80), delivered},
+      {"server reading slowly", {.slow_data_reading = 2048}, {}, "", delivered},
   };
+  const auto attachment = work_ / "big.bin";
+  formats::WriteFileAtomically(attachment, std::string(24 * 1024, 'x'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mail::testing::FakeSmtpServer smtp(c.smtp);
@@ -261,18 +272,24 @@ TEST_F(MailWindowTest, AServerThatTricklesIsCutOffAtItsDeadlineAndTheStatusLineS
     UseServers(smtp.port(), pop3.port());
     TF_smtp sending(*unit_, prompts_);
     TF_pop3 receiving(*unit_);
-    sending.NMSMTP1.SetTimeout(std::chrono::milliseconds(300));
-    receiving.NMPOP31.SetTimeout(std::chrono::milliseconds(300));
+    sending.NMSMTP1.SetDeadlines(deadlines);
+    receiving.NMPOP31.SetDeadlines(deadlines);
     ui::Form& window = c.mail.empty() ? static_cast<ui::Form&>(sending) : receiving;
     Run(window, [&](ui::Form& form) {
       sending.Edit1->SetText("zone@example.cn");
+      prompts_.files = {attachment.string()};
+      if (c.mail.empty()) {
+        ASSERT_TRUE(Click(Find(form, "Button4")));
+      }
       const auto start = std::chrono::steady_clock::now();
       ASSERT_TRUE(Click(Find(form, "Button6")));
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
       EXPECT_EQ(Status(form), c.status);
-      EXPECT_TRUE(form.grab().save(veltra::testing::RenderPath("trickle_" + std::to_string(&c - cases.data()) + ".png")));
+      EXPECT_TRUE(form.grab().save(veltra::testing::RenderPath("mail_cut_" + std::to_string(&c - cases.data()) + ".png")));
     });
-    EXPECT_EQ(pop3.mailbox().empty(), c.status == "服务器已断开") << "a mail leaves the server once logged";
+    const bool sent = c.mail.empty() && c.status == delivered;
+    EXPECT_EQ(smtp.messages().size(), sent ? 1u : 0u);
+    EXPECT_EQ(pop3.mailbox().empty(), !c.mail.empty() && c.status == delivered) << "a mail leaves the server once logged";
   }
 }
 
@@ -304,6 +321,14 @@ TEST_F(MailWindowTest, MailsLoggedBeforeTheConnectionBrokeAreNotLoggedAgain) {
     // Once the server has let the mails go their ids go too.
     EXPECT_EQ(formats::ReadWholeFile(work_ / "mailbox.uid"), "uid-3 other@elsewhere:110\n");
   }
+  // The same mailbox through another port, as an older version logged it.
+  formats::WriteFileAtomically(work_ / "mailbox.uid", "uid-1 tongji@127.0.0.1:995\n");
+  mail::testing::FakePop3Server pop3({mail("again.bin")});
+  UseServers(1, pop3.port());
+  TF_pop3 window(*unit_);
+  Run(window, [&](ui::Form& form) { ASSERT_TRUE(Click(Find(form, "Button6"))); });
+  EXPECT_TRUE(pop3.mailbox().empty());
+  EXPECT_EQ(Column(work_.filename().string() + "/mailbox.db", "附件").size(), 3u) << "not logged again";
 }
 
 // Text the log cannot hold is logged with question marks, text without a

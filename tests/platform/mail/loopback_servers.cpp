@@ -43,7 +43,8 @@ bool ServerConnection::ReadLine(std::string& line) {
       return true;
     }
     char chunk[4096];
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (read_piece_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const ssize_t n = ::recv(fd_, chunk, read_piece_ > 0 ? std::min(read_piece_, sizeof chunk) : sizeof chunk, 0);
     if (n <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(n));
   }
@@ -58,8 +59,21 @@ void ServerConnection::SendPaced(const std::string& text, std::size_t piece) {
   }
 }
 
-LoopbackServer::LoopbackServer(std::function<void(ServerConnection&)> session) {
+void ServerConnection::SendEndlessly() {
+  const std::string lines = [] {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += std::string(76, 'A') + "\r\n";
+    return text;
+  }();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end && ::send(fd_, lines.data(), lines.size(), MSG_NOSIGNAL) >= 0) {
+  }
+}
+
+LoopbackServer::LoopbackServer(std::function<void(ServerConnection&)> session, int receive_buffer) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Set before listening, so that accepted connections advertise the small window.
+  if (receive_buffer > 0) ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -87,7 +101,8 @@ LoopbackServer::~LoopbackServer() {
 }
 
 FakeSmtpServer::FakeSmtpServer(SmtpFaults faults)
-    : faults_(std::move(faults)), server_([this](ServerConnection& c) { Serve(c); }) {}
+    : faults_(std::move(faults)),
+      server_([this](ServerConnection& c) { Serve(c); }, faults_.slow_data_reading > 0 ? 4096 : 0) {}
 
 std::vector<FakeSmtpServer::Received> FakeSmtpServer::messages() const {
   std::lock_guard lock(mutex_);
@@ -129,6 +144,7 @@ void FakeSmtpServer::Serve(ServerConnection& connection) {
       }
     } else if (verb == "data") {
       connection.Send("354 go ahead\r\n");
+      connection.ReadSlowly(faults_.slow_data_reading);
       std::string data;
       while (connection.ReadLine(line) && line != ".") {
         data += line + "\r\n";
@@ -140,6 +156,7 @@ void FakeSmtpServer::Serve(ServerConnection& connection) {
         messages_.push_back(current);
       }
       current = {};
+      connection.ReadSlowly(0);
       connection.Send("250 queued\r\n");
     } else if (verb == "rset") {
       current = {};
@@ -208,6 +225,10 @@ void FakePop3Server::Serve(ServerConnection& connection) {
     } else if (verb == "retr" && faults_.stalled_retrievals.count(n) != 0) {
       stalled = true;
     } else if (verb == "retr" && faults_.dropped_retrievals.count(n) != 0) {
+      return;
+    } else if (verb == "retr" && valid && faults_.endless_retrievals.count(n) != 0) {
+      connection.Send("+OK\r\n");
+      connection.SendEndlessly();
       return;
     } else if (verb == "retr" && valid && faults_.paced_retrievals.count(n) != 0) {
       connection.SendPaced("+OK\r\n" + Stuffed(messages_[n - 1]), faults_.paced_retrievals.at(n));

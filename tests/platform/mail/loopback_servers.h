@@ -22,15 +22,21 @@ class ServerConnection {
   void Send(const std::string& text);
   // In pieces of `piece` bytes, 50 ms apart, as over a slow or dying line; stops when the peer goes.
   void SendPaced(const std::string& text, std::size_t piece);
+  // Lines without end, as fast as the peer takes them, until it goes (or 3 s pass).
+  void SendEndlessly();
+  // Reads at most `piece` bytes each 50 ms, as a slow server does.
+  void ReadSlowly(std::size_t piece) { read_piece_ = piece; }
 
  private:
   int fd_;
   std::string buffer_;
+  std::size_t read_piece_ = 0;  // 0: as fast as it comes
 };
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::function<void(ServerConnection&)> session);
+  // `receive_buffer` > 0 makes the connections' kernel buffer that small.
+  explicit LoopbackServer(std::function<void(ServerConnection&)> session, int receive_buffer = 0);
   ~LoopbackServer();
   int port() const { return port_; }
 
@@ -46,6 +52,7 @@ struct SmtpFaults {
   bool drop_during_data = false;
   bool refuse_ehlo = false;
   bool trickled_greeting = false;  // sent a byte at a time
+  std::size_t slow_data_reading = 0;  // DATA read in pieces of that size, 50 ms apart
 };
 
 // Accepts what clients send and keeps it.
@@ -77,6 +84,7 @@ struct Pop3Faults {
   std::set<int> stalled_retrievals;  // RETR n gets no answer, nor does anything after it
   std::set<int> dropped_retrievals;  // RETR n closes the connection
   std::map<int, std::size_t> paced_retrievals;  // RETR n is answered in pieces of that size
+  std::set<int> endless_retrievals;             // RETR n is answered with lines without end
   bool silent = false;  // never answers: the client's time limit must end it
   bool no_uidl = false;
 };

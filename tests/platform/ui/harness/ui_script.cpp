@@ -42,11 +42,11 @@ UiScript::~UiScript() {
 }
 
 void UiScript::ExpectMessage(MessageKind kind, std::string title, std::string text, Answer answer) {
-  messages_.push_back({kind, std::move(title), std::move(text), answer});
+  messages_.push_back({kind, std::move(title), std::move(text), answer, {}});
 }
 
-void UiScript::ExpectException(std::string text) {
-  ExpectMessage(MessageKind::Exception, "", std::move(text));
+void UiScript::ExpectException(std::string text, std::function<void()> while_shown) {
+  messages_.push_back({MessageKind::Exception, "", std::move(text), Answer::Ok, std::move(while_shown)});
 }
 
 void UiScript::ExpectFileDialog(std::string title, std::optional<std::string> file_name,
@@ -76,6 +76,7 @@ Answer UiScript::ShowMessage(const MessageRequest& request) {
     EXPECT_EQ(expected.title, request.title) << request.text;
   }
   EXPECT_EQ(expected.text, request.text);
+  if (expected.while_shown) expected.while_shown();
   const bool yes_no = expected.answer != Answer::Ok;
   EXPECT_EQ(yes_no, request.buttons == Buttons::YesNo) << "buttons of \"" << request.text << "\"";
   return expected.answer;

@@ -23,7 +23,8 @@ class UiScript : public UiService {
 
   void ExpectMessage(MessageKind kind, std::string title, std::string text,
                      Answer answer = Answer::Ok);
-  void ExpectException(std::string text);
+  // `while_shown` runs as the box shows, to see what stands behind it.
+  void ExpectException(std::string text, std::function<void()> while_shown = {});
   // `file_name` empty: the user cancels.
   void ExpectFileDialog(std::string title, std::optional<std::string> file_name,
                         int filter_index = 1);
@@ -50,6 +51,7 @@ class UiScript : public UiService {
     std::string title;
     std::string text;
     Answer answer;
+    std::function<void()> while_shown;
   };
   struct ExpectedFile {
     std::string title;
