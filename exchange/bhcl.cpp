@@ -44,13 +44,20 @@ TF_bhcl::TF_bhcl(mainunit::MainUnit& main) : ui::Form("F_bhcl"), main_(main), wo
   OnClose = [this](bool&) { FormClose(); };
   Button1->OnClick = [this] { Button1Click(); };
   Button2->OnClick = [this] { Close(); };
+  work_.OnProgress = [this] { ShowProgress(); };
 }
 
 void TF_bhcl::ShowLines() {
   Label1->setText(ui::ToQString(work_.Line1()));
   Label2->setText(ui::ToQString(work_.Line2()));
+  ShowProgress();
+}
+
+void TF_bhcl::ShowProgress() {
   ProgressBar1->SetMax(work_.ProgressMaximum());
   ProgressBar1->SetPosition(work_.ProgressPosition());
+  // Drawn now: the check holds the event loop until it ends.
+  ProgressBar1->repaint();
 }
 
 void TF_bhcl::FormActivate() {

@@ -34,6 +34,7 @@ class TF_bhcl : public ui::Form {
   void FormClose();
   void Button1Click();
   void ShowLines();
+  void ShowProgress();
 
   mainunit::MainUnit& main_;
   Renumbering work_;

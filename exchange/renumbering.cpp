@@ -1,8 +1,11 @@
 #include "exchange/renumbering.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "exchange/recovered_copy.h"
 #include "mainunit/on_exit.h"
@@ -86,10 +89,22 @@ bool Renumbering::CheckAndApply() {
     list_.Edit();
     list_.Post();
   }
+  // At rest the bar is empty, whatever stops the check.
+  mainunit::OnExit rest([this] { SetProgress(0, 0); });
+  SetProgress(0, 1);
   ApplyRenumbering();
   line1_ = kClashLine1;
   line2_ = kClashLine2;
-  return !FindNumberConflicts();
+  // The search for clashes is the last step of the bar.
+  const bool clashes = FindNumberConflicts();
+  SetProgress(progress_maximum_, progress_maximum_);
+  return !clashes;
+}
+
+void Renumbering::SetProgress(int position, int maximum) {
+  progress_position_ = position;
+  progress_maximum_ = maximum;
+  if (OnProgress) OnProgress();
 }
 
 void Renumbering::ApplyRenumbering() {
@@ -120,26 +135,35 @@ void Renumbering::ApplyRenumbering() {
   copy.Close();
 
   list_source_.SetEnabled(false);
-  mainunit::OnExit reattach([this] {
-    list_source_.SetEnabled(true);
-    progress_maximum_ = 0;
-  });
-  progress_position_ = 0;
-  progress_maximum_ = static_cast<int>(std::size(kTables));
+  mainunit::OnExit reattach([this] { list_source_.SetEnabled(true); });
+  std::vector<std::unique_ptr<db::Table>> copies;
+  int rows = 0;
   for (const char* table : kTables) {
-    copy.SetTableName(std::string("tmp\\") + table);
-    copy.Open();
-    // File order: changing qa01 moves no row, so each is seen once.
-    for (copy.First(); !copy.Eof(); copy.Next()) {
-      const auto found = mapping.find(copy.FieldByName("qa01").AsString());
-      if (found == mapping.end()) continue;
-      copy.Edit();
-      copy.FieldByName("qa01").SetAsString(found->second);
-      copy.Post();
-    }
-    copy.Close();
-    ++progress_position_;
+    copies.push_back(std::make_unique<db::Table>(main_.Database1));
+    copies.back()->SetTableName(std::string("tmp\\") + table);
+    copies.back()->Open();
+    rows += copies.back()->RecordCount();
   }
+  // A row a step, and the search for clashes one more; the bar is redrawn a hundred times at most.
+  SetProgress(0, rows + 1);
+  const int redraw_every = std::max(1, rows / 100);
+  int done = 0;
+  for (const auto& copy : copies) {
+    // A working copy: its changes are synced once, not row by row.
+    copy->HoldPostsUntilFlush();
+    // File order: changing qa01 moves no row, so each is seen once.
+    for (copy->First(); !copy->Eof(); copy->Next()) {
+      if (++done % redraw_every == 0) SetProgress(done, rows + 1);
+      const auto found = mapping.find(copy->FieldByName("qa01").AsString());
+      if (found == mapping.end()) continue;
+      copy->Edit();
+      copy->FieldByName("qa01").SetAsString(found->second);
+      copy->Post();
+    }
+    copy->FlushBuffers();
+    copy->Close();
+  }
+  SetProgress(rows, rows + 1);
 }
 
 bool Renumbering::FindNumberConflicts() {

@@ -4,6 +4,7 @@
 // the report numbers the user changed there, and lists the submitted
 // enterprises that still clash with the local kfq_1.db.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "mainunit/main_unit.h"
@@ -30,6 +31,8 @@ class Renumbering {
   const std::string& Line2() const { return line2_; }
   int ProgressPosition() const { return progress_position_; }
   int ProgressMaximum() const { return progress_maximum_; }
+  // Each time the bar's position or maximum changes.
+  std::function<void()> OnProgress;
 
   // FormActivate: copies kfq_1/2/5.db from the folder of the file chosen in
   // the main unit's OpenDialog1 into tmp\ and lists the submission.
@@ -47,6 +50,7 @@ class Renumbering {
   // changed) for an empty, too long or duplicate new number.
   void ApplyRenumbering();
   bool FindNumberConflicts();
+  void SetProgress(int position, int maximum);
 
   mainunit::MainUnit& main_;
   db::Table list_;

@@ -6,7 +6,8 @@
 // statement built from them, which the user may edit and run again, and
 // the result, which can be printed, saved, transposed and its columns
 // renamed. The window is modeless and lives for the whole run: "返回"
-// only hides it, keeping every list, tick and condition.
+// only hides it, keeping every list, tick and condition but letting the
+// result go.
 #include <memory>
 #include <string>
 #include <vector>

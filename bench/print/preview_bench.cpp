@@ -1,21 +1,25 @@
 // The preview of a long printout shaped like the validation result (a
 // ruled row of six fields a record, A4 portrait): its first and last page
 // as the preview lays them out when shown, beside the whole document laid
-// out beforehand, as the preview once did. Offscreen; times and the growth
-// of the process's peak memory.
+// out beforehand, as the preview once did; and its first P pages saved as
+// PDF, bare and with the bar that the preview shows. Offscreen; times and
+// the growth of the process's peak memory.
 //
-//   preview_bench [N]   (records, default 955,350)
+//   preview_bench [N] [P]   (records, default 955,350; pages, default 2,000)
 #include <QApplication>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/print/band_report.h"
+#include "platform/print/output_progress.h"
 #include "platform/print/page_output.h"
 
 using namespace veltra;
@@ -100,6 +104,23 @@ int main(int argc, char** argv) {
   const double shown_peak = PeakMegabytes();
   std::printf("%d records, %d pages; laid out as shown: first page %.2f s, last page %.3f s, peak +%.0f MB\n",
               records, pages->PageCount(), first_page, last_page, shown_peak - start_peak);
+
+  const int pdf_pages = std::min(pages->PageCount(), argc > 2 ? std::atoi(argv[2]) : 2000);
+  const std::filesystem::path pdf = std::filesystem::temp_directory_path() / "preview_bench.pdf";
+  for (const bool shown : {false, true}) {
+    start = std::chrono::steady_clock::now();
+    if (shown) {
+      OutputProgress progress(nullptr, QStringLiteral("正在存为PDF文件"), pdf_pages);
+      WritePdf(*pages, pdf, {0, pdf_pages - 1}, progress.Steps());
+    } else {
+      WritePdf(*pages, pdf, {0, pdf_pages - 1});
+    }
+    const double seconds = SecondsSince(start);
+    std::printf("PDF of %d pages%s: %.2f s (%.2f ms a page), %.1f MB, peak +%.0f MB\n", pdf_pages,
+                shown ? " with its bar" : "", seconds, seconds * 1000 / pdf_pages,
+                std::filesystem::file_size(pdf) / 1048576.0, PeakMegabytes() - start_peak);
+  }
+  std::filesystem::remove(pdf);
 
   start = std::chrono::steady_clock::now();
   const Document document = report.Prepare();

@@ -48,7 +48,8 @@ CloseAfter OpenForMove(DataSet& data_set) {
 
 }  // namespace
 
-std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::string_view owner) {
+std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::string_view owner,
+                             const formats::CodePage& code_page) {
   const std::size_t columns = source.FieldLayout().size();
   CheckWidth(columns, target, owner);
   const std::size_t count = static_cast<std::size_t>(source.RecordCount());
@@ -58,7 +59,7 @@ std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::stri
     const Row& from = source.RecordAt(r);
     Row row(target.size());
     ConvertRecord(r, columns, target,
-                  [&](std::size_t c, const FieldDef& field) { row[c] = ConvertToField(from[c], field, owner); });
+                  [&](std::size_t c, const FieldDef& field) { row[c] = ConvertToField(from[c], field, owner, code_page); });
     rows.push_back(std::move(row));
   }
   return rows;
@@ -71,7 +72,8 @@ std::size_t BatchMove::Execute() {
   }
   const CloseAfter close_source = OpenForMove(*Source);
   const CloseAfter close_destination = OpenForMove(*Destination);
-  return Insert(ConvertRows(*Source, Destination->FieldLayout(), Destination->DisplayName()));
+  return Insert(ConvertRows(*Source, Destination->FieldLayout(), Destination->DisplayName(),
+                            Destination->TextCodePage()));
 }
 
 std::size_t BatchMove::Execute(std::vector<Row> rows) {
@@ -80,12 +82,13 @@ std::size_t BatchMove::Execute(std::vector<Row> rows) {
   const CloseAfter close_destination = OpenForMove(*Destination);
   const FieldDefs& layout = Destination->FieldLayout();
   const std::string owner = Destination->DisplayName();
+  const formats::CodePage code_page = Destination->TextCodePage();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     Row& row = rows[r];
     const std::size_t columns = row.size();
     CheckWidth(columns, layout, owner);
     ConvertRecord(r, columns, layout,
-                  [&](std::size_t c, const FieldDef& field) { ConvertInField(row[c], field, owner); });
+                  [&](std::size_t c, const FieldDef& field) { ConvertInField(row[c], field, owner, code_page); });
     row.resize(layout.size());
   }
   return Insert(std::move(rows));

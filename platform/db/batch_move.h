@@ -17,9 +17,10 @@ namespace veltra::db {
 enum class BatchMode { Append };
 
 // The records of an open data set as rows of a table with the fields
-// `target`, converted as a batch move converts them; `owner` names the
-// table in errors.
-std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::string_view owner);
+// `target` and text in `code_page`, converted as a batch move converts
+// them; `owner` names the table in errors.
+std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::string_view owner,
+                             const formats::CodePage& code_page = formats::CodePage::Gbk());
 
 class BatchMove {
  public:

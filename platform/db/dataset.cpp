@@ -527,6 +527,11 @@ const FieldDefs& DataSet::FieldLayout() const {
   return store_->fields();
 }
 
+formats::CodePage DataSet::TextCodePage() const {
+  CheckActive();
+  return store_->code_page();
+}
+
 const Value& DataSet::FieldValue(int index) {
   switch (state_) {
     case DataSetState::SetKey: return key_buffer_[index];
@@ -545,7 +550,7 @@ void DataSet::SetFieldValue(int index, Value value) {
   CheckActive();
   const FieldDef& def = store_->fields()[index];
   // The name is built only for a value that needs converting, which may be refused.
-  if (!HeldAsIs(value, def)) value = ConvertToField(value, def, DisplayName());
+  if (!HeldAsIs(value, def)) value = ConvertToField(value, def, DisplayName(), store_->code_page());
   if (state_ == DataSetState::SetKey) {
     key_buffer_[index] = std::move(value);
     key_assigned_[index] = true;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/db/field.h"
+#include "platform/formats/code_page.h"
 #include "platform/text/ascii.h"
 #include "platform/types/error.h"
 #include "platform/types/field.h"
@@ -117,6 +118,8 @@ class DataSet {
   Field* FindField(std::string_view name);
   // The layout of the open data set.
   const FieldDefs& FieldLayout() const;
+  // The code page its table's text is written in.
+  formats::CodePage TextCodePage() const;
 
   // Records of the current view, read without moving the cursor (batch
   // move, save-as-table); `index` is 0-based.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/text/ascii.h"
-#include "platform/text/gbk.h"
 #include "platform/types/error.h"
 
 namespace veltra::db {
@@ -126,15 +125,15 @@ Value ToBoolean(const Value& value, const FieldDef& def, std::string_view owner)
   Refuse(value, def, owner);
 }
 
-Value ToText(const Value& value, const FieldDef& def) {
+Value ToText(const Value& value, const FieldDef& def, const formats::CodePage& code_page) {
   const bool sized = def.type == FieldType::String && def.size > 0;
   if (value.kind() == Value::Kind::Text) {
     if (!sized) return value;
-    const std::string_view kept = text::TruncateToGbkBytes(value.text(), static_cast<std::size_t>(def.size));
+    const std::string_view kept = code_page.Truncated(value.text(), static_cast<std::size_t>(def.size));
     return kept.size() == value.text().size() ? value : Value::Text(std::string(kept));
   }
   std::string text = value.ToDisplayText(sized ? static_cast<std::size_t>(def.size) : kNoWidth);
-  if (sized) text = std::string(text::TruncateToGbkBytes(text, static_cast<std::size_t>(def.size)));
+  if (sized) text = std::string(code_page.Truncated(text, static_cast<std::size_t>(def.size)));
   return Value::Text(std::move(text));
 }
 
@@ -149,11 +148,11 @@ Value ToBytes(const Value& value, const FieldDef& def) {
   return Value::FromBytes(std::move(raw));
 }
 
-Value Converted(const Value& value, const FieldDef& def, std::string_view owner) {
+Value Converted(const Value& value, const FieldDef& def, std::string_view owner, const formats::CodePage& code_page) {
   switch (def.type) {
     case FieldType::String:
     case FieldType::Memo:
-      return ToText(value, def);
+      return ToText(value, def, code_page);
     case FieldType::Float:
     case FieldType::Money:
     case FieldType::Bcd:
@@ -187,7 +186,7 @@ bool HeldAsIs(const Value& value, const FieldDef& def) {
     case Value::Kind::Float:
       return def.type == FieldType::Float || def.type == FieldType::Money || def.type == FieldType::Bcd;
     case Value::Kind::Text:
-      // No character is longer in GBK than in UTF-8.
+      // No character is longer in a table's code page than in UTF-8.
       return def.type == FieldType::Memo ||
              (def.type == FieldType::String && (def.size <= 0 || value.text().size() <= static_cast<std::size_t>(def.size)));
     case Value::Kind::Date: return def.type == FieldType::Date;
@@ -198,12 +197,13 @@ bool HeldAsIs(const Value& value, const FieldDef& def) {
   }
 }
 
-Value ConvertToField(const Value& value, const FieldDef& def, std::string_view owner) {
-  return HeldAsIs(value, def) ? value : Converted(value, def, owner);
+Value ConvertToField(const Value& value, const FieldDef& def, std::string_view owner,
+                     const formats::CodePage& code_page) {
+  return HeldAsIs(value, def) ? value : Converted(value, def, owner, code_page);
 }
 
-void ConvertInField(Value& value, const FieldDef& def, std::string_view owner) {
-  if (!HeldAsIs(value, def)) value = Converted(value, def, owner);
+void ConvertInField(Value& value, const FieldDef& def, std::string_view owner, const formats::CodePage& code_page) {
+  if (!HeldAsIs(value, def)) value = Converted(value, def, owner, code_page);
 }
 
 }  // namespace veltra::db

@@ -10,7 +10,8 @@ StoreTableSource::StoreTableSource(std::shared_ptr<RecordStore> store, std::func
 void StoreTableSource::Convert(sql::Row& row) const {
   const FieldDefs& defs = store_->fields();
   row.resize(defs.size());
-  for (std::size_t i = 0; i < defs.size(); ++i) row[i] = ConvertToField(row[i], defs[i], store_->name());
+  const formats::CodePage code_page = store_->code_page();
+  for (std::size_t i = 0; i < defs.size(); ++i) row[i] = ConvertToField(row[i], defs[i], store_->name(), code_page);
 }
 
 void StoreTableSource::InsertRows(std::vector<sql::Row> rows) {

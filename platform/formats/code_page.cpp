@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -65,10 +66,12 @@ std::unique_ptr<CodePage::SingleByteTable> BuildSingleByteTable(iconv_t cd) {
     char* out_ptr = reinterpret_cast<char*>(out);
     std::size_t in_left = 1, out_left = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || out_left != 0) {
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
       if (errno == EINVAL) return nullptr;
       continue;
     }
+    // Some (cp1255) hold a letter back until they see whether a mark follows.
+    if (iconv(cd, nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || out_left != 0) continue;
     const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
     table->decode[b] = cp;
     table->encode.emplace(cp, in);
@@ -93,6 +96,16 @@ bool Convert(iconv_t cd, std::string_view in, std::string& out, std::size_t& in_
   return done;
 }
 
+// iconv's names for the code pages without a "CP" alias there.
+std::string IconvName(int code_page) {
+  switch (code_page) {
+    case kCodePageRoman8: return "HP-ROMAN8";
+    case 10000: return "MACINTOSH";
+    case 10029: return "MAC-CENTRALEUROPE";
+    default: return "CP" + std::to_string(code_page);
+  }
+}
+
 struct Converters {
   std::unique_ptr<CodePage::SingleByteTable> single_byte;
   std::unique_ptr<CodePage::MultiByteConverter> multi_byte;
@@ -105,7 +118,7 @@ const Converters& ConvertersOf(int code_page) {
   const std::lock_guard lock(mutex);
   auto found = known.find(code_page);
   if (found == known.end()) {
-    const std::string name = code_page == kCodePageRoman8 ? "HP-ROMAN8" : "CP" + std::to_string(code_page);
+    const std::string name = IconvName(code_page);
     Converters converters;
     converters.single_byte = BuildSingleByteTable(OpenIconv("UTF-32LE", name.c_str(), code_page).get());
     if (!converters.single_byte) {
@@ -125,23 +138,63 @@ CodePage CodePage::ForNumber(int code_page) {
   return CodePage(code_page, converters.single_byte.get(), converters.multi_byte.get());
 }
 
+namespace {
+
+struct DriverCodePage {
+  std::uint8_t id;
+  int code_page;
+};
+
+// The dBase and Visual dBase language drivers, ordered by byte: a code page
+// written anew takes the first byte that names it. 0x00 (none stated) and
+// 0x57 (the current Windows code page) are GBK here, where Windows is Chinese.
+constexpr DriverCodePage kLanguageDrivers[] = {
+    {0x00, 936},   {0x01, 437},   {0x02, 850},   {0x03, 1252},  {0x04, 10000}, {0x08, 865},   {0x09, 437},
+    {0x0A, 850},   {0x0B, 437},   {0x0C, 850},   {0x0D, 437},   {0x0E, 850},   {0x0F, 437},   {0x10, 850},
+    {0x11, 437},   {0x12, 850},   {0x13, 932},   {0x14, 850},   {0x15, 437},   {0x16, 850},   {0x17, 865},
+    {0x18, 437},   {0x19, 437},   {0x1A, 850},   {0x1B, 437},   {0x1C, 863},   {0x1D, 850},   {0x1F, 852},
+    {0x22, 852},   {0x23, 852},   {0x24, 860},   {0x25, 850},   {0x26, 866},   {0x37, 850},   {0x4D, 936},
+    {0x4E, 949},   {0x4F, 950},   {0x50, 874},   {0x56, 932},   {0x57, 936},   {0x58, 1252},  {0x59, 1252},
+    {0x5E, 437},   {0x5F, 437},   {0x60, 850},   {0x61, 1252},  {0x62, 1252},  {0x64, 852},   {0x65, 866},
+    {0x66, 865},   {0x67, 861},   {0x68, 895},   {0x69, 620},   {0x6A, 737},   {0x6B, 857},   {0x6C, 863},
+    {0x78, 950},   {0x79, 949},   {0x7A, 936},   {0x7B, 932},   {0x7C, 874},   {0x7D, 1255},  {0x7E, 1256},
+    {0x85, 862},   {0x86, 737},   {0x87, 852},   {0x88, 857},   {0x96, 10007}, {0x97, 10029}, {0x98, 10006},
+    {0x9B, 1250},  {0x9C, 850},   {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},  {0xCB, 1253},  {0xCC, 1257},
+};
+
+std::string DriverByteText(std::uint8_t id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("语言驱动字节0x") + kHex[id >> 4] + kHex[id & 0xF];
+}
+
+[[noreturn]] void RefuseLanguageDriver(std::uint8_t id, const std::string& why) {
+  ErrorSubject subject;
+  subject.reason = "的" + DriverByteText(id) + why;
+  throw EngineError(EngineError::Kind::Unsupported, subject.reason, subject);
+}
+
+}  // namespace
+
 CodePage CodePage::ForLanguageDriver(std::uint8_t language_driver) {
-  switch (language_driver) {
-    case 0x01: return ForNumber(437);
-    case 0x02: return ForNumber(850);
-    case 0x03:
-    case 0x58: return ForNumber(1252);
-    default: return Gbk();
+  const auto found = std::find_if(std::begin(kLanguageDrivers), std::end(kLanguageDrivers),
+                                  [&](const DriverCodePage& d) { return d.id == language_driver; });
+  if (found == std::end(kLanguageDrivers)) RefuseLanguageDriver(language_driver, "不是已知的代码页，不能读写这个表");
+  try {
+    return ForNumber(found->code_page);
+  } catch (const EngineError&) {
+    RefuseLanguageDriver(language_driver, "所指的代码页" + std::to_string(found->code_page) +
+                                              "在系统中没有转换程序，不能读写这个表");
   }
 }
 
 std::uint8_t CodePage::LanguageDriver() const {
-  switch (number_) {
-    case 437: return 0x01;
-    case 850: return 0x02;
-    case 1252: return 0x03;
-    default: return kLanguageDriverGbk;
+  if (number_ == kCodePageGbk) return kLanguageDriverGbk;
+  for (const auto& driver : kLanguageDrivers) {
+    if (driver.code_page == number_) return driver.id;
   }
+  ErrorSubject subject;
+  subject.reason = "dBase表没有标明代码页" + std::to_string(number_) + "的语言驱动字节";
+  throw EngineError(EngineError::Kind::Unsupported, subject.reason, subject);
 }
 
 std::string CodePage::Decode(std::string_view bytes) const {
@@ -159,6 +212,44 @@ std::string_view CodePage::DecodeView(std::string_view bytes, std::string& scrat
 }
 
 void CodePage::AppendDecoded(std::string_view bytes, std::string& out) const {
+  if (!show_unreadable_) return AppendDecodedStrictly(bytes, out);
+  const std::size_t start = out.size();
+  try {
+    AppendDecodedStrictly(bytes, out);
+  } catch (const text::TextError&) {
+    out.resize(start);
+    AppendShowingUnreadable(bytes, out);
+  }
+}
+
+// No character of a code page read here takes more than two bytes.
+void CodePage::AppendShowingUnreadable(std::string_view bytes, std::string& out) const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto decodes = [&](std::string_view character) {
+    const std::size_t start = out.size();
+    try {
+      AppendDecodedStrictly(character, out);
+      return true;
+    } catch (const text::TextError&) {
+      out.resize(start);
+      return false;
+    }
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (decodes(bytes.substr(i, 1))) {
+      ++i;
+    } else if (i + 1 < bytes.size() && decodes(bytes.substr(i, 2))) {
+      i += 2;
+    } else {
+      const auto b = static_cast<unsigned char>(bytes[i++]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+}
+
+void CodePage::AppendDecodedStrictly(std::string_view bytes, std::string& out) const {
   if (multi_byte_) {
     std::string converted;
     std::size_t in_left = 0;
@@ -214,6 +305,28 @@ bool CodePage::CanEncode(std::string_view utf8) const {
   } catch (const text::TextError&) {
     return false;
   }
+}
+
+std::string_view CodePage::Truncated(std::string_view utf8, std::size_t max_bytes) const {
+  if (!single_byte_ && !multi_byte_) return text::TruncateToGbkBytes(utf8, max_bytes);
+  // No character is longer here than in UTF-8, so a short enough text fits.
+  if (utf8.size() <= max_bytes) return utf8;
+  std::size_t length = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t next = pos;
+    text::NextCodePoint(utf8, next);
+    std::size_t width = 1;
+    if (multi_byte_) {
+      std::string encoded;
+      std::size_t in_left = 0;
+      width = Convert(multi_byte_->from_utf8.get(), utf8.substr(pos, next - pos), encoded, in_left) ? encoded.size() : 2;
+    }
+    if (length + width > max_bytes) break;
+    length += width;
+    pos = next;
+  }
+  return utf8.substr(0, pos);
 }
 
 std::string CodePage::EncodeTruncated(std::string_view utf8, std::size_t max_bytes) const {

@@ -13,6 +13,8 @@ namespace veltra::formats {
 
 // Language driver byte of a dBase header that we write: code page 936, Chinese GBK (PRC).
 constexpr std::uint8_t kLanguageDriverGbk = 0x4D;
+// Language driver byte of a dBase table that states no code page.
+constexpr std::uint8_t kLanguageDriverNone = 0x00;
 constexpr int kCodePageGbk = text::kGbkCodePage;
 // HP Roman-8, which has no DOS or Windows number; 1051 is IBM's.
 constexpr int kCodePageRoman8 = 1051;
@@ -24,14 +26,25 @@ class CodePage {
   // iconv as "CP<number>". Throws
   // EngineError Unsupported for one that iconv does not know.
   static CodePage ForNumber(int code_page);
-  // dBase language driver byte: cp437 (0x01), cp850 (0x02), cp1252 (0x03,
-  // 0x58); every other byte, "none" and "current Windows code page"
-  // included, means GBK.
+  // The code page a dBase language driver byte names (the dBase and Visual
+  // dBase drivers: 0x01 cp437, 0x26 cp866, 0x4F cp950, 0xC9 cp1251 ...);
+  // 0x00 "none" and 0x57 "current Windows code page" mean GBK. Throws
+  // EngineError Unsupported naming the byte for one that names no code
+  // page, or one iconv does not know; the caller adds the table.
   static CodePage ForLanguageDriver(std::uint8_t language_driver);
 
   int number() const { return number_; }
-  // The dBase language driver byte that names this code page.
+  // The dBase language driver byte that names this code page; throws
+  // EngineError Unsupported when none does.
   std::uint8_t LanguageDriver() const;
+  // The same code page reading a byte it cannot decode as "\xHH" instead
+  // of refusing it: text of a code page nobody stated, shown but never
+  // written back.
+  CodePage ShowingUnreadableBytes() const {
+    CodePage lenient = *this;
+    lenient.show_unreadable_ = true;
+    return lenient;
+  }
 
   // Throw text::TextError naming the byte or character, its position and
   // the code page.
@@ -45,6 +58,9 @@ class CodePage {
   bool DecodesWithoutState() const { return multi_byte_ == nullptr; }
   std::string Encode(std::string_view utf8) const;
   bool CanEncode(std::string_view utf8) const;
+  // The longest start of `utf8` whose encoding takes at most `max_bytes`,
+  // never cut inside a character; one the code page lacks counts as two.
+  std::string_view Truncated(std::string_view utf8, std::size_t max_bytes) const;
   // Encoded form cut to at most `max_bytes`, never inside a character.
   std::string EncodeTruncated(std::string_view utf8, std::size_t max_bytes) const;
   // The same written to `out` (room for `max_bytes`); returns how many bytes
@@ -60,16 +76,21 @@ class CodePage {
   explicit CodePage(int number, const SingleByteTable* single_byte = nullptr,
                     const MultiByteConverter* multi_byte = nullptr)
       : number_(number), single_byte_(single_byte), multi_byte_(multi_byte) {}
+  // Throws text::TextError at the first byte it cannot decode, unless
+  // showing unreadable bytes.
+  void AppendDecoded(std::string_view bytes, std::string& out) const;
+  void AppendDecodedStrictly(std::string_view bytes, std::string& out) const;
+  void AppendShowingUnreadable(std::string_view bytes, std::string& out) const;
   // Appends the character's encoding to `out`; false, appending nothing,
   // when it would pass `max_bytes`. Throws text::TextError when the code
   // page lacks it (`index`: its position in the text).
-  void AppendDecoded(std::string_view bytes, std::string& out) const;
   bool AppendEncoded(std::string& out, std::string_view character, char32_t code_point, std::size_t index,
                      std::size_t max_bytes) const;
 
   int number_;
   const SingleByteTable* single_byte_;
   const MultiByteConverter* multi_byte_;
+  bool show_unreadable_ = false;
 };
 
 }  // namespace veltra::formats

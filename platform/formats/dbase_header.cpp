@@ -79,6 +79,7 @@ DbfField ParseDescriptor(std::string_view d, int index, int offset, const CodePa
   } catch (const text::TextError& e) {
     Garbled(file, "第" + std::to_string(index + 1) + "个字段的名称无法识别：" + e.what());
   }
+  field.raw_name = raw_name;
   if (field.name.empty()) Garbled(file, "第" + std::to_string(index + 1) + "个字段没有名称");
   field.type = text::AsciiUpper(d[11]);
   field.length = static_cast<unsigned char>(d[16]);
@@ -209,7 +210,7 @@ DbfHeader ParseDbfHeader(std::string_view b, std::uint64_t file_size, const std:
   h.record_count = Read32(b, 4);
   h.record_length = Read16(b, 10);
   h.language_driver = static_cast<std::uint8_t>(b[29]);
-  const CodePage code_page = CodePage::ForLanguageDriver(h.language_driver);
+  const CodePage code_page = DbfCodePage(h, file);
 
   std::size_t at = kDbfHeaderSize;
   int offset = 1;
@@ -234,6 +235,17 @@ DbfHeader ParseDbfHeader(std::string_view b, std::uint64_t file_size, const std:
                       "字节的记录，文件却只有" + std::to_string(file_size) + "个字节");
   }
   return h;
+}
+
+CodePage DbfCodePage(const DbfHeader& header, const std::filesystem::path& file) {
+  try {
+    const CodePage code_page = CodePage::ForLanguageDriver(header.language_driver);
+    return header.language_driver == kLanguageDriverNone ? code_page.ShowingUnreadableBytes() : code_page;
+  } catch (const EngineError& refusal) {
+    ErrorSubject subject = refusal.subject();
+    subject.table = file.string();
+    throw EngineError(refusal.kind(), file.string() + refusal.what(), subject);
+  }
 }
 
 DbfHeader MakeDbfHeader(const FieldDefs& defs, const std::filesystem::path& file, const CodePage& code_page) {
@@ -285,7 +297,8 @@ std::string EncodeDbfHeader(const DbfHeader& h) {
   std::size_t at = kDbfHeaderSize;
   const CodePage code_page = CodePage::ForLanguageDriver(h.language_driver);
   for (const DbfField& f : h.fields) {
-    const std::string name = code_page.Encode(f.name);  // at most 10 bytes, checked when made
+    // At most 10 bytes, checked when made; a name read is kept as it was.
+    const std::string name = f.raw_name.empty() ? code_page.Encode(f.name) : f.raw_name;
     b.replace(at, name.size(), name);
     b[at + 11] = f.type;
     b[at + 16] = static_cast<char>(f.length);

@@ -45,6 +45,7 @@ struct DbfField {
   int length = 0;
   int decimals = 0;
   int offset = 0;  // within the record, after the deletion flag
+  std::string raw_name;  // as stored, for a field read from a file
 };
 
 struct DbfHeader {
@@ -60,6 +61,11 @@ struct DbfHeader {
   // version uses the dBase IV block head.
   bool dbase3_memo() const { return version == 0x83; }
 };
+
+// The code page of the table's text, from its language driver byte; with
+// none stated (0x00) GBK, showing bytes it cannot read. Throws EngineError
+// Unsupported naming `file` and the byte when it names no code page iconv knows.
+CodePage DbfCodePage(const DbfHeader& header, const std::filesystem::path& file);
 
 // Size of the fixed header plus descriptors, from the first 32 bytes.
 // Throws EngineError FileFormat naming `file`.

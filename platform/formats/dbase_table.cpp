@@ -1,5 +1,6 @@
 #include "platform/formats/dbase_table.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,10 +76,11 @@ class DBaseTable final : public TableFile {
     const std::string first = file_.ReadAt(0, std::min<std::uint64_t>(size, kDbfHeaderSize));
     const std::uint16_t header_length = ParseHeaderLength(first, path_);
     header_ = ParseDbfHeader(file_.ReadAt(0, std::min<std::uint64_t>(size, header_length)), size, path_);
-    code_page_ = CodePage::ForLanguageDriver(header_.language_driver);
+    code_page_ = DbfCodePage(header_, path_);
     fields_ = ToFieldDefs(header_.fields);
     if (header_.has_memo()) OpenMemo();
     ScanDeletionFlags();
+    code_page_unknown_ = header_.language_driver == kLanguageDriverNone && !AllTextReadsAsGbk();
     count_on_disk_ = header_.record_count;
   }
   ~DBaseTable() override {
@@ -94,10 +96,12 @@ class DBaseTable final : public TableFile {
   std::size_t record_count() const override { return live_.size(); }
   CodePage code_page() const override { return code_page_; }
   void CheckWritable() const override {
+    RefuseIfCodePageUnknown();
     if (header_.has_memo() && !memo_) RefuseChangeWithoutMemoFile(path_, MemoPathFor(path_));
   }
 
   void Rewrite(const std::vector<Record>& records) override {
+    RefuseIfCodePageUnknown();
     CommitHeldGroup(journal_);  // its journal would roll back over the new file
     WriteDBaseTable(path_, header_, records, code_page_);
   }
@@ -164,6 +168,7 @@ class DBaseTable final : public TableFile {
   // The records go past the last one a chunk at a time; the count in the
   // header, written last, takes them in.
   void AppendMany(const std::vector<const Record*>& records) override {
+    CheckWritable();
     FlushRun();
     const std::size_t per_write = std::max<std::size_t>(1, kScanBytes / header_.record_length);
     std::uint32_t index = header_.record_count;
@@ -245,6 +250,55 @@ class DBaseTable final : public TableFile {
       const std::uint32_t count = std::min(per_chunk, header_.record_count - first);
       visit(first, file_.ReadAt(RecordOffset(first), std::size_t{count} * header_.record_length));
     }
+  }
+
+  // Text GBK cannot read in a table that states no code page is in one
+  // nobody named: it is shown, and never written over in another.
+  bool AllTextReadsAsGbk() {
+    bool all = std::all_of(header_.fields.begin(), header_.fields.end(),
+                           [](const DbfField& field) { return ReadsAsGbk(field.raw_name); });
+    ForEachRecordChunk([&](std::uint64_t, std::string_view chunk) {
+      for (std::size_t at = 0; all && at < chunk.size(); at += header_.record_length) {
+        for (const DbfField& field : header_.fields) {
+          if (!CellReadsAsGbk(field, chunk.substr(at + static_cast<std::size_t>(field.offset),
+                                                  static_cast<std::size_t>(field.length)))) {
+            all = false;
+          }
+        }
+      }
+    });
+    return all;
+  }
+
+  static bool ReadsAsGbk(std::string_view bytes) {
+    try {
+      CodePage::Gbk().Decode(bytes);
+      return true;
+    } catch (const text::TextError&) {
+      return false;
+    }
+  }
+
+  // A damaged memo pointer or block is left for reading to report.
+  bool CellReadsAsGbk(const DbfField& field, std::string_view raw) const {
+    if (field.type == 'C') return ReadsAsGbk(raw);
+    if (field.type != 'M' || !memo_) return true;
+    try {
+      const auto block = DecodeMemoPointer(raw);
+      return !block || ReadsAsGbk(memo_->Read(*block));
+    } catch (const CellError&) {
+      return true;
+    } catch (const EngineError&) {
+      return true;
+    }
+  }
+
+  void RefuseIfCodePageUnknown() const {
+    if (!code_page_unknown_) return;
+    ErrorSubject subject;
+    subject.table = path_.string();
+    subject.reason = "没有标明代码页（语言驱动字节为0），其中的文字又不是GBK，代码页不明：表只能查看，不能修改";
+    throw EngineError(EngineError::Kind::Unsupported, path_.string() + ": " + subject.reason, subject);
   }
 
   void ScanDeletionFlags() {
@@ -395,6 +449,7 @@ class DBaseTable final : public TableFile {
   RandomAccessFile file_;
   DbfHeader header_;
   CodePage code_page_ = CodePage::Gbk();
+  bool code_page_unknown_ = false;
   FieldDefs fields_;
   std::optional<DBaseMemoFile> memo_;
   bool memo_written_ = false;  // since the memo file was last synced

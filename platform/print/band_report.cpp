@@ -4,6 +4,7 @@
 
 #include "platform/print/compiled_band.h"
 #include "platform/print/page_output.h"
+#include "platform/print/output_progress.h"
 #include "platform/print/preview_window.h"
 #include "platform/print/print_interaction.h"
 #include "platform/text/ascii.h"
@@ -180,7 +181,8 @@ void BandReport::PrintPrepared(QWidget* parent) {
   } else {
     target.printer_name = printer.printerName();
   }
-  PrintDocument(*pages, target);
+  OutputProgress progress(parent, QStringLiteral("正在打印"), pages->PageCount());
+  PrintDocument(*pages, target, {}, progress.Steps());
 }
 
 }  // namespace veltra::print

@@ -1,6 +1,6 @@
 #include "platform/print/page_output.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "platform/formats/file_io.h"
@@ -58,15 +59,19 @@ PageRange Resolve(const PageSource& pages, PageRange range) {
   return range;
 }
 
-void DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages, PageRange range) {
+// False when `progress` stopped it.
+bool DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages, PageRange range,
+               const PageProgress& progress) {
   const double dpi = device.logicalDpiY();
   for (int i = range.first; i <= range.last; ++i) {
     if (i > range.first) device.newPage();
     DrawPage(painter, pages.PageAt(i), dpi);
+    if (progress && !progress(i - range.first + 1)) return false;
   }
+  return true;
 }
 
-void PrintOnPrinter(PageSource& pages, const QString& printer_name, PageRange range) {
+bool PrintOnPrinter(PageSource& pages, const QString& printer_name, PageRange range, const PageProgress& progress) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPrinterName(printer_name);
   printer.setFullPage(true);
@@ -74,9 +79,55 @@ void PrintOnPrinter(PageSource& pages, const QString& printer_name, PageRange ra
   QPainter painter;
   if (!printer.isValid() || !painter.begin(&printer))
     throw EngineError(EngineError::Kind::Io, EngineError::Words{"打印机“" + printer_name.toStdString() + "”不能打印"});
-  DrawPages(painter, printer, pages, range);
+  const bool complete = DrawPages(painter, printer, pages, range, progress);
+  if (!complete) printer.abort();
   painter.end();
+  return complete;
 }
+
+// Hands what the PDF writer writes on to the file in large pieces. A
+// failure is kept for after the writer has finished, since it cannot pass
+// through Qt's own code; what comes after a failure or a stop goes nowhere.
+class PieceDevice : public QIODevice {
+ public:
+  explicit PieceDevice(const std::function<void(std::string_view)>& write) : write_(write) { open(WriteOnly); }
+
+  void Discard() { discarding_ = true; }
+  // Passes on what is still held and raises a failure met on the way.
+  void Finish() {
+    Pass();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (!discarding_) held_.append(data, static_cast<std::size_t>(size));
+    if (held_.size() >= kPiece) Pass();
+    return size;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  void Pass() {
+    if (!discarding_ && !held_.empty()) {
+      try {
+        write_(held_);
+      } catch (...) {
+        failure_ = std::current_exception();
+        discarding_ = true;
+      }
+    }
+    held_.clear();
+  }
+
+  const std::function<void(std::string_view)>& write_;
+  std::string held_;
+  bool discarding_ = false;
+  std::exception_ptr failure_;
+};
+
+struct OutputStopped {};
 
 }  // namespace
 
@@ -126,23 +177,32 @@ QImage RenderPageImage(const Document& document, int page_index, double dpi) {
   return RenderPageImage(document.setup, document.pages.at(page_index), dpi);
 }
 
-void WritePdf(PageSource& pages, const std::filesystem::path& path, PageRange range) {
+bool WritePdf(PageSource& pages, const std::filesystem::path& path, PageRange range, const PageProgress& progress) {
   range = Resolve(pages, range);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(ToQPageLayout(pages.Setup()));
-    writer.setCreator(QStringLiteral("Veltra"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-      throw EngineError(EngineError::Kind::Io, "cannot start the PDF file " + path.string(), {path.string()});
-    DrawPages(painter, writer, pages, range);
-    painter.end();
+  try {
+    // Written as it is drawn, under a temporary name until it is whole.
+    formats::WriteFileAtomically(path, [&](const std::function<void(std::string_view)>& write) {
+      PieceDevice device(write);
+      bool complete = true;
+      {
+        QPdfWriter writer(&device);
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(ToQPageLayout(pages.Setup()));
+        writer.setCreator(QStringLiteral("Veltra"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+          throw EngineError(EngineError::Kind::Io, "cannot start the PDF file " + path.string(), {path.string()});
+        complete = DrawPages(painter, writer, pages, range, progress);
+        if (!complete) device.Discard();
+        painter.end();
+      }
+      device.Finish();
+      if (!complete) throw OutputStopped{};
+    });
+  } catch (const OutputStopped&) {
+    return false;
   }
-  formats::WriteFileAtomically(path, std::string_view(buffer.data().constData(),
-                                                      static_cast<std::size_t>(buffer.size())));
+  return true;
 }
 
 void WritePdf(const Document& document, const std::filesystem::path& path, PageRange range) {
@@ -150,12 +210,9 @@ void WritePdf(const Document& document, const std::filesystem::path& path, PageR
   WritePdf(pages, path, range);
 }
 
-void PrintDocument(PageSource& pages, const PrintTarget& target, PageRange range) {
-  if (target.ToPdf()) {
-    WritePdf(pages, target.pdf_file, range);
-    return;
-  }
-  PrintOnPrinter(pages, target.printer_name, Resolve(pages, range));
+bool PrintDocument(PageSource& pages, const PrintTarget& target, PageRange range, const PageProgress& progress) {
+  if (target.ToPdf()) return WritePdf(pages, target.pdf_file, range, progress);
+  return PrintOnPrinter(pages, target.printer_name, Resolve(pages, range), progress);
 }
 
 void PrintDocument(const Document& document, const PrintTarget& target, PageRange range) {

@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "platform/print/output_progress.h"
 #include "platform/print/page_output.h"
 #include "platform/print/print_interaction.h"
 #include "platform/print/printer_setup_dialog.h"
@@ -145,14 +146,20 @@ void PreviewWindow::PageTyped() {
 void PreviewWindow::PrintClicked() {
   const std::optional<PrintSetup> setup = AskPrintSetup(pages_->Setup(), false, this);
   if (!setup) return;
-  ReportingFailure(this, [&] { PrintDocument(*pages_, setup->target); });
+  ReportingFailure(this, [&] {
+    OutputProgress progress(this, QStringLiteral("正在打印"), pages_->PageCount());
+    PrintDocument(*pages_, setup->target, {}, progress.Steps());
+  });
 }
 
 void PreviewWindow::SavePdfClicked() {
   const std::filesystem::path file =
       CurrentPrintInteraction().AskSaveFileName(this, kSavePdfCaption, kPdfFilter);
   if (file.empty()) return;
-  ReportingFailure(this, [&] { WritePdf(*pages_, file); });
+  ReportingFailure(this, [&] {
+    OutputProgress progress(this, QStringLiteral("正在存为PDF文件"), pages_->PageCount());
+    WritePdf(*pages_, file, {}, progress.Steps());
+  });
 }
 
 void ShowPreview(Document document, QWidget* parent) {

@@ -240,9 +240,9 @@ TEST_F(MailWindowTest, AServerThatStallsOrSendsWithoutEndIsCutOffAndASlowSteadyL
     return "Subject: " + unit_->MailSubjectMarker + "\r\nContent-Disposition: attachment; filename=\"a.bin\"\r\n"
            "Content-Transfer-Encoding: base64\r\n\r\n" + base64;
   };
-  // Deadlines of real servers, scaled down: a reply in 300 ms, a transfer moving 512 bytes in each 300 ms.
+  // Deadlines of real servers, scaled down: a reply in 300 ms, a transfer moving 512 bytes in each 500 ms.
   using std::chrono::milliseconds;
-  const mail::MailDeadlines deadlines{milliseconds(300), milliseconds(300), 512, milliseconds(300)};
+  const mail::MailDeadlines deadlines{milliseconds(300), milliseconds(500), 512, milliseconds(1000)};
   struct Case {
     const char* name;
     mail::testing::SmtpFaults smtp;

@@ -1,11 +1,18 @@
 // Renumbering a submission in its working copies before it is imported.
 #include "exchange/renumbering.h"
+
+#include <QProgressBar>
+
+#include "exchange/bhcl.h"
 #include "platform/db/query.h"
 #include "platform/text/gbk.h"
 #include "platform/formats/file_io.h"
 #include "platform/types/error.h"
 #include "platform/ui/error_text.h"
+#include "tests/platform/ui/harness/input.h"
+#include "tests/platform/ui/harness/ui_script.h"
 #include "tests/support/file_io_probe.h"
+#include "tests/support/render_path.h"
 #include "tests/support/working_folder.h"
 
 namespace veltra::exchange {
@@ -122,6 +129,39 @@ TEST_F(RenumberingTest, ChainsAndSwapsApplyAsOneMapping) {
   EXPECT_EQ(Column("tmp\\kfq_1.db", "QA03"), (std::vector<std::string>{"L3", "L4", "L5"}));
   EXPECT_EQ(Column("tmp\\kfq_1.db", "QA01"), (std::vector<std::string>{"000004", "000003", "000006"}));
   EXPECT_EQ(Column("tmp\\kfq_5.db", "Qa01"), (std::vector<std::string>{"000004", "000003", "000006"}));
+}
+
+// The user renumbers the first of many enterprises in the grid and presses
+// the check: the bar moves while the copies change, and rests empty after.
+TEST_F(RenumberingTest, TheChecksBarMovesAsTheCopiesChange) {
+  std::vector<std::map<std::string, std::string>> enterprises, products;
+  for (int i = 0; i < 200; ++i) {
+    const std::string number = std::to_string(500000 + i);
+    enterprises.push_back({{"QA01", number}, {"QA03", "C" + number}});
+    products.push_back({{"QA01", number}, {"QE01", "1"}});
+  }
+  AddRows("in\\kfq_1.db", enterprises);
+  AddRows("in\\kfq_2.db", products);
+  ui::testing::EnsureApplication();
+  ui::testing::UiScript ui;
+  TF_bhcl window(main());
+  main().ImportOk = true;  // as the enterprise window shows the dialog
+  std::vector<int> seen;
+  QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+    seen.push_back(value);
+    if (value > 0 && value == window.ProgressBar1->maximum() / 2) window.grab().save(veltra::testing::RenderPath("bhcl_checking.png"));
+  });
+  ui.OnModal("F_bhcl", [&](ui::Form& dialog) {
+    ui::testing::TypeIntoCell(*window.DBGrid1, 0, 1, "900001");
+    seen.clear();
+    ASSERT_TRUE(ui::testing::Click(ui::testing::Find(dialog, "Button1")));
+  }, ui::kModalCancel);
+  window.ShowModal();
+  EXPECT_TRUE(main().ImportOk);
+  EXPECT_EQ(Column("tmp\\kfq_2.db", "QA01").front(), "900001");
+  ASSERT_GT(seen.size(), 20u) << "the bar stood still";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1));
+  EXPECT_EQ(seen.back(), 0);
 }
 
 TEST_F(RenumberingTest, BadNewNumbersAreRefusedBeforeAnythingChanges) {

@@ -83,6 +83,25 @@ TEST_F(FilesTest, PackKeepsTheCodePageAndEveryMemo) {
   EXPECT_FALSE(std::filesystem::exists(folder() / "memo.mb"));
 }
 
+// A field's size counts bytes of its table's code page: "ñ" is one in 850.
+TEST_F(FilesTest, TypedTextIsCutAtTheSizeCountedInTheTablesCodePage) {
+  std::string typed;
+  for (int i = 0; i < 15; ++i) typed += "ñ";
+  const std::string kept = typed.substr(0, 14 * 2);
+  formats::CreateParadoxTable(folder() / "cp.db", {{"name", FieldType::String, 14}}, {}, 850);
+  formats::CreateDBaseTable(folder() / "cp.dbf", {{"NAME", FieldType::String, 14}}, {},
+                            formats::CodePage::ForNumber(850));
+  for (const char* name : {"cp.db", "cp.dbf"}) {
+    Table western(db());
+    western.SetTableName(name);
+    western.Open();
+    AddRecord(western, {typed});
+    EXPECT_EQ(western.Fields(0).AsString(), kept) << name;
+    western.Close();
+    EXPECT_EQ(FileRows(name), (std::vector<std::vector<std::string>>{{kept}})) << name;
+  }
+}
+
 // A counter number once handed out is never handed out again: not after
 // its record is deleted and the table packed or emptied, and not when the
 // file says a higher one went out before (a table from elsewhere).

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -112,6 +113,50 @@ TEST(PreviewWindow, SavesAllPagesAsPdfAndReportsAFailure) {
   Click(preview, "savePdf");  // cancelled: nothing happens
   EXPECT_EQ(user.errors.size(), 1u);
   EXPECT_EQ(user.file_questions, 3);
+}
+
+// The user watches the bar of a long save, presses 停止 once it has gone a
+// little way, and then saves again to the end.
+TEST(PreviewWindow, SavingAsPdfStepsItsBarAndStopsWhenTheUserSaysSo) {
+  ScriptedUser user;
+  const auto pdf = testing::OutputPath("preview_long.pdf");
+  std::filesystem::remove(pdf);
+  user.file_answers = {pdf, pdf};
+  constexpr int kPages = 40;
+  PreviewWindow preview(NumberedPages(kPages));
+  std::vector<int> seen;
+  bool busy = true;
+  int stop_at = 0;
+  QTimer user_looks;
+  QObject::connect(&user_looks, &QTimer::timeout, [&] {
+    auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("outputProgress"));
+    if (progress == nullptr || !progress->isVisible()) return;
+    if (seen.empty() || seen.back() != progress->value()) seen.push_back(progress->value());
+    busy = busy && QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    if (stop_at > 0 && progress->value() >= stop_at) {
+      progress->grab().save(QString::fromStdString(testing::OutputPath("pdf_progress.png").string()));
+      QTest::mouseClick(Child<QPushButton>(*progress, "stopOutput"), Qt::LeftButton);
+    }
+  });
+  user_looks.start(0);
+
+  stop_at = 10;
+  Click(preview, "savePdf");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_LT(seen.back(), kPages);
+  EXPECT_FALSE(std::filesystem::exists(pdf)) << "a stopped file is not left as if it were whole";
+  for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find("preview_long"), std::string::npos) << entry.path();
+
+  stop_at = 0;
+  seen.clear();
+  Click(preview, "savePdf");
+  EXPECT_GT(seen.size(), 3u) << "the bar steps while the pages are written";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_NE(testing::PdfText(pdf).find("第40页 企业"), std::string::npos);
+  EXPECT_TRUE(user.errors.empty());
 }
 
 TEST(PreviewWindow, PrintGoesThroughTheSetupDialog) {
