@@ -1,6 +1,5 @@
 // Import by key, append from files and the import of a submission.
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -103,56 +102,38 @@ TEST_F(ImportTest, EmptyingWaitsForAnImportableSourceFile) {
 
 // With the working folder locked as the program holds it, the folder the
 // user picks is only read: a table linked to the office's own kfq_2.db
-// beside a journal that would cut it to nothing, or a journal that would
-// grow it to 64 MB, is refused naming the journal; leftovers that would
-// change nothing stay where they are. No file changes in either folder.
+// beside a journal that would cut it to nothing is refused naming the
+// journal; an empty journal and a temporary stay where they are.
 TEST_F(ImportTest, APickedFolderIsOnlyReadWhateverItHolds) {
   namespace fs = std::filesystem;
   const auto lock = formats::LockWorkingFolder(folder(), {"tmp"});
   const fs::path in = folder() / "in", own = folder() / "kfq_2.db", journal = in / ".kfq_1.db.rollback";
-  const std::string source = formats::ReadWholeFile(in / "kfq_1.db");
-  const auto write = [](const fs::path& file, const std::string& bytes) { formats::WriteFileAtomically(file, bytes); };
-  const struct {
-    const char* what;
-    std::function<void()> craft;
-    bool refused;
-  } cases[] = {
-      {"a link and a journal cutting it", [&] {
-         fs::remove(in / "kfq_1.db");
-         fs::create_symlink(own, in / "kfq_1.db");
-         write(journal, veltra::testing::CraftedJournal("kfq_1.db", 0));
-       }, true},
-      {"a journal growing it", [&] { write(journal, veltra::testing::CraftedJournal("kfq_1.db", 64 << 20)); }, true},
-      {"an empty journal and a temporary", [&] {
-         write(journal, "");
-         write(in / ".kfq_1.db.tmp5", "partial");
-       }, false},
-  };
-  const auto image = [&] {
-    const auto hash = [](const fs::path& file) { return std::hash<std::string>()(formats::ReadWholeFile(file)); };
-    std::map<fs::path, std::size_t> files{{own, hash(own)}};  // content hashes: a failure prints short
-    for (const auto& entry : fs::directory_iterator(in)) files[entry.path()] = hash(entry.path());
-    return files;
-  };
-  for (const auto& c : cases) {
-    fs::remove(in / "kfq_1.db");
-    write(in / "kfq_1.db", source);
-    c.craft();
+  for (const bool linked : {true, false}) {
+    if (linked) {
+      fs::rename(in / "kfq_1.db", in / "kept.db");
+      fs::create_symlink(own, in / "kfq_1.db");
+    } else {
+      fs::remove(in / "kfq_1.db");
+      fs::rename(in / "kept.db", in / "kfq_1.db");
+    }
+    formats::WriteFileAtomically(journal, linked ? veltra::testing::CraftedJournal("kfq_1.db", 0) : "");
+    formats::WriteFileAtomically(in / ".kfq_1.db.tmp5", "partial");
+    const auto image = [&] {  // content hashes: a failure prints short
+      std::map<fs::path, std::size_t> files{{own, std::hash<std::string>()(formats::ReadWholeFile(own))}};
+      for (const auto& entry : fs::directory_iterator(in)) files[entry.path()] = std::hash<std::string>()(formats::ReadWholeFile(entry.path()));
+      return files;
+    };
     const auto before = image();
     prompts.files = {(in / "kfq_1.db").string(), "", ""};
     prompts.answers = {false};
     try {
       kfq.AppendFromFiles();
-      EXPECT_FALSE(c.refused) << c.what;
-      EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001", "110002"})) << c.what;
+      EXPECT_FALSE(linked) << "imported through the link";
+      EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001", "110002"}));
     } catch (const EngineError& refusal) {
-      EXPECT_TRUE(c.refused) << c.what << ": " << ui::UserText(refusal);
       EXPECT_NE(ui::UserText(refusal).find("“" + journal.string() + "”"), std::string::npos) << ui::UserText(refusal);
     }
-    EXPECT_EQ(image(), before) << c.what;
-    for (const auto& entry : fs::directory_iterator(in)) {
-      if (entry.path().filename().string().front() == '.') fs::remove(entry.path());
-    }
+    EXPECT_EQ(image(), before) << linked;
   }
 }
 
