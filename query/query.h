@@ -47,7 +47,6 @@ class TF_query : public ui::Form {
   TF_query_p* F_query_p() const { return query_p_.get(); }
   // The table references stored with the AND and the OR conditions.
   const std::vector<std::string>& AndConditionTables() const { return and_tables_; }
-  const std::vector<std::string>& OrConditionTables() const { return or_tables_; }
 
   // Declared first: the pages own the controls below, which leave them first.
   ui::PageControl PageControl1{this, "PageControl1"};

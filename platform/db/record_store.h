@@ -100,7 +100,6 @@ class RecordStore {
   void DecodeFields(const std::vector<int>& fields) const;
   // Rises with every change, so cursors know when to re-read.
   std::uint64_t version() const { return version_; }
-  bool has_file() const { return file_ != nullptr; }
   // The code page the file's text is written in; GBK without a file.
   formats::CodePage code_page() const { return file_ ? file_->code_page() : formats::CodePage::Gbk(); }
 
