@@ -20,7 +20,7 @@ class Form;
 
 namespace veltra::mainunit {
 
-// Subject marker of the system's own mails (a 40-byte buffer in the system).
+// Subject marker of the program's own mails (a 40-byte buffer in the program).
 inline constexpr const char* kMailSubjectMarker = "***Veltra计划统计软件***";
 
 class MainUnit {
@@ -52,7 +52,7 @@ class MainUnit {
 
   const std::string MailSubjectMarker = kMailSubjectMarker;
   std::string ReportTypeFilter;
-  // Never assigned by the system; kept so that every name is built alike.
+  // Never assigned by the program; kept so that every name is built alike.
   const std::string DataDirPrefix;
   const std::string CaptionSuffix;
   const std::string IdPrefix;

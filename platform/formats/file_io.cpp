@@ -279,7 +279,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   const std::filesystem::path shown = folder.empty() ? "." : folder;
   if (observer) observer->BeforeSyncFolder(shown);
   const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the changes are made; only their flush to disk is left to the system
+  if (fd < 0) return;  // the changes are made; only their flush to disk is left to the operating system
   const int synced = ::fsync(fd);
   const int cause = errno;
   ::close(fd);

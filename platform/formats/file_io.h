@@ -23,14 +23,13 @@ class FileIoObserver {
   virtual void BeforeSync(const std::filesystem::path& /*file*/) {}
   virtual void BeforeSyncFolder(const std::filesystem::path& /*folder*/) {}
   virtual void BeforeRename(const std::filesystem::path& /*from*/, const std::filesystem::path& /*to*/) {}
-  // Whether the user may not write `file`, beside what the system says.
+  // Whether the user may not write `file`, beside what the operating system says.
   virtual bool DeniesWriting(const std::filesystem::path& /*file*/) { return false; }
 };
 
 // Installs `observer` (null for none) and returns the one it replaces.
 FileIoObserver* SetFileIoObserver(FileIoObserver* observer);
 
-// An open file for positioned reads and writes.
 // Which file a path led to when it was opened: a file renamed over the
 // path since is another one.
 struct FileIdentity {
@@ -46,6 +45,7 @@ FileIdentity IdentityAt(const std::filesystem::path& path);
 // the path: by default only in the program's own folders.
 enum class Links { FollowInOwnFolder, Refuse };
 
+// An open file for positioned reads and writes.
 class RandomAccessFile {
  public:
   // CreateNew makes the file, or empties one that exists; it never goes
@@ -101,7 +101,7 @@ class MappedFile {
   std::uint64_t size() const { return size_; }
   // The `length` bytes at `offset`; a short file is a FileFormat error.
   std::string_view At(std::uint64_t offset, std::size_t length) const;
-  // Lets the system take back the pages read so far (they are read again
+  // Lets the operating system take back the pages read so far (they are read again
   // when asked for), so that a pass over a large table does not keep the
   // whole file resident beside what it decodes.
   void ReleaseRead() const;
@@ -149,11 +149,12 @@ std::filesystem::path WriteTemporaryFor(const std::filesystem::path& target, std
 // The same holding a copy of `source`.
 std::filesystem::path CopyTemporaryFor(const RandomAccessFile& source, const std::filesystem::path& target);
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Whether `file` is a temporary that WriteTemporaryFor made for `target_name`.
-// Raises the Io error for `action` on `path` that the system refused with
-// `cause` (an errno); a temporary is reported as the file it stands for.
+// Raises the Io error for `action` on `path` that the operating system
+// refused with `cause` (an errno); a temporary is reported as the file it
+// stands for.
 [[noreturn]] void ThrowIo(const std::filesystem::path& path, std::string_view action, int cause);
 
+// Whether `file` is a temporary that WriteTemporaryFor made for `target_name`.
 bool IsTemporaryFor(const std::filesystem::path& file, std::string_view target_name);
 
 }  // namespace veltra::formats

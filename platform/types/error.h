@@ -18,7 +18,7 @@ struct ErrorSubject {
   int line = 0;       // where in a statement, from 1
   int column = 0;
   std::string reason;  // why, in the user's words (a limit with its figures); may be empty
-  int os_error = 0;    // the errno of a read or write the system refused
+  int os_error = 0;    // the errno of a read or write the operating system refused
 };
 
 class EngineError : public std::runtime_error {
