@@ -44,6 +44,9 @@ class DBaseMemoFile {
   // After a group was undone: what was learnt no longer holds.
   void Forget();
   void Sync() { file_.Sync(); }
+  // Block 0 as it is, whose block size and header a new memo file in its
+  // place keeps.
+  std::string HeaderBlock() const;
   // Its writes go to `journal` until that commits or rolls back.
   void Journal(RollbackJournal& journal) { journal.Track(file_); }
 
@@ -64,11 +67,15 @@ class DBaseMemoFile {
 class DBaseMemoBuilder {
  public:
   DBaseMemoBuilder(const std::filesystem::path& dbt_path, MemoStyle style);
+  // In place of a memo file whose block 0 is `header_block`: its header
+  // and block size are kept.
+  DBaseMemoBuilder(MemoStyle style, std::string header_block);
   std::uint32_t Add(std::string_view bytes);
   std::string Finish();
 
  private:
   MemoStyle style_;
+  std::uint32_t block_size_;
   std::string content_;
 };
 
