@@ -53,7 +53,6 @@ class TF_main : public ui::Form {
   ~TF_main() override;
 
   mainunit::MainUnit& Unit() { return unit_; }
-  mainunit::Prompts& UserPrompts() { return prompts_; }
   entry::TF_kfq* F_kfq() const;
   // The entry window of that class ("TF_fhq"), or null before its first opening.
   ui::Form* EntryWindowNamed(std::string_view window) const;

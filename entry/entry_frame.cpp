@@ -52,7 +52,13 @@ EntryFrame::EntryFrame(mainunit::MainUnit& main, mainunit::Prompts& prompts, Ent
   ui::SetFieldCaptionLookup([](const std::string& table, const std::string& field) {
     const schema::TableDef* def = schema::FindTable(table);
     const schema::Placement* place = def != nullptr ? def->PlacementOf(field) : nullptr;
-    return place != nullptr ? place->caption : std::string();
+    if (place == nullptr) return std::string();
+    // A field is named by its label's words, without the label's colon.
+    std::string caption = place->caption;
+    for (const std::string colon : {"：", ":"}) {
+      if (caption.ends_with(colon)) caption.resize(caption.size() - colon.size());
+    }
+    return caption;
   });
 }
 
@@ -308,7 +314,10 @@ void EntryFrame::UpdateStatusBar() {
   const std::string colon = form.blank_after_colon ? ": " : ":";
   std::string status;
   if (!form.key_label.empty()) {
-    const db::Field* key = table.FindField(description_.master.key_field);
+    // A row shown under its owner carries the owner's number, a new one
+    // before it is stored too.
+    db::Table& keyed = table.MasterFields().empty() ? table : master_;
+    const db::Field* key = keyed.FindField(description_.master.key_field);
     status = form.key_label + colon + (key ? key->AsString() : std::string()) + "  ";
   }
   view_.status = status + "当前记录" + colon + std::to_string(table.RecNo()) +

@@ -78,7 +78,6 @@ class EntryFrame {
   int DetailCount() const { return static_cast<int>(details_.size()); }
 
   db::Table* CurrentTable() const { return current_table_; }
-  db::DataSource* CurrentSource() const { return current_source_; }
   bool ValidationOn() const { return validation_on_; }
   bool DetailPostOn() const { return detail_post_on_; }
   const std::string& SavedReportNo() const { return saved_report_no_; }
@@ -135,6 +134,9 @@ class EntryFrame {
   // Message box titled "错误窗口", then a silent abort.
   [[noreturn]] void ShowErrorAndAbort(const std::string& text);
   void HideDetailPagesIfEmpty();
+  // Posts (or, unchanged, drops) every pending edit, rows below first,
+  // before an import moves the tables.
+  void PostPendingEdits();
   // The master's business key, empty for a table without one.
   std::string MasterKey();
 
@@ -213,9 +215,6 @@ class EntryFrame {
   // change the link.
   void PostNewOwners(int detail);
   bool OwnerBeingAdded(int detail);
-  // Posts (or, unchanged, drops) every pending edit, rows below first,
-  // before an import moves the tables.
-  void PostPendingEdits();
   // Runs `step` on every row of `detail` that `match` names, with the
   // master link removed and a filter on the keys; restored on every exit.
   void ForEachRowMatching(int detail, const KeyMatch& match, const std::function<void(db::Table&)>& step);
@@ -225,6 +224,8 @@ class EntryFrame {
   // The fields an imported row is searched by: its own and its owners' keys.
   std::vector<std::string> ImportKeyFields(int kind) const;
   void CheckImportSource(int kind);
+  // "数据追加" answered Yes to emptying: the table's records replaced by the file's.
+  void ReplaceFromFile(int kind, const std::string& only_rows_with);
 
   mainunit::MainUnit& main_;
   mainunit::Prompts& prompts_;

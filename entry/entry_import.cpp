@@ -8,6 +8,23 @@
 
 namespace veltra::entry {
 
+namespace {
+
+// Nothing is stored unless every value arrives as it stands: a key cut to
+// fit would merge two records into one. A refusal closes the source.
+void CheckEveryValueFits(db::Table& source, const mainunit::FieldsByName& copied, const db::Field* only_with) {
+  try {
+    for (source.First(); !source.Eof(); source.Next()) {
+      if (only_with == nullptr || !only_with->IsNull()) copied.CheckFits(source.RecNo());
+    }
+  } catch (...) {
+    source.Close();
+    throw;
+  }
+}
+
+}  // namespace
+
 void EntryFrame::ImportRecords(int kind, const std::string& only_rows_with) {
   db::Table& source = main_.Table1;
   db::Table& target = *current_table_;
@@ -18,6 +35,9 @@ void EntryFrame::ImportRecords(int kind, const std::string& only_rows_with) {
   source.Close();
   source.GetIndexDefs().clear();
   source.Open();
+  const db::Field* only_with = only_rows_with.empty() ? nullptr : &source.FieldByName(only_rows_with);
+  const mainunit::FieldsByName copied(source, target);
+  CheckEveryValueFits(source, copied, only_with);
   const std::string link = target.MasterFields();
   if (d) target.SetMasterFields("");
   target.DisableConstraints();
@@ -43,7 +63,8 @@ void EntryFrame::ImportRecords(int kind, const std::string& only_rows_with) {
     importing_ = false;
     view_.progress.visible = false;
     view_.busy = false;
-    UpdateStatusBar();
+    // The status line is the shown page's again, not the imported table's.
+    SyncPageState();
     Changed();
   });
   // The controls and the rows below show the record once, at the end.
@@ -51,8 +72,6 @@ void EntryFrame::ImportRecords(int kind, const std::string& only_rows_with) {
   mainunit::OnExit show_once([&target] { target.EnableControls(); });
 
   const std::vector<std::string> keys = ImportKeyFields(kind);
-  const db::Field* only_with = only_rows_with.empty() ? nullptr : &source.FieldByName(only_rows_with);
-  const mainunit::FieldsByName copied(source, target);
   // The posts reach the disk together when the import ends, error or not.
   target.HoldPostsUntilFlush();
   mainunit::OnExit flush([&target] {
@@ -128,16 +147,37 @@ void EntryFrame::AppendFromFiles() {
     main_.Table1.Close();
     main_.Table1.SetTableName(dialog.file_name);
     if (prompts_.Confirm(texts.empty_question, "")) {
-      // The table is emptied only once the file is known to be importable.
-      CheckImportSource(kind);
-      db::Table& table = *current_table_;
-      table.Close();
-      table.EmptyTable();
-      table.Open();
-      HideDetailPagesIfEmpty();
+      ReplaceFromFile(kind, texts.only_rows_with);
+    } else {
+      ImportRecords(kind, texts.only_rows_with);
     }
-    ImportRecords(kind, texts.only_rows_with);
   }
+}
+
+void EntryFrame::ReplaceFromFile(int kind, const std::string& only_rows_with) {
+  // The table is emptied only once the file is known to be importable.
+  CheckImportSource(kind);
+  db::Table& table = *current_table_;
+  db::Database& database = table.GetDatabase();
+  // Emptied and filled in memory, the file keeps the old records until
+  // the new ones replace them at once: a refused row leaves the old table.
+  table.Close();
+  database.HoldAside(table.TableName());
+  bool in_place = false;
+  mainunit::OnExit old_table_back([&] {
+    if (in_place) return;
+    table.Close();
+    database.DropAside(table.TableName());
+    table.Open();
+  });
+  table.Open();
+  HideDetailPagesIfEmpty();
+  ImportRecords(kind, only_rows_with);
+  table.Close();
+  database.PutInPlace(table.TableName());
+  in_place = true;
+  table.Open();
+  table.First();
 }
 
 }  // namespace veltra::entry

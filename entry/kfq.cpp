@@ -66,6 +66,8 @@ void KfqEntry::ImportSubmission(const std::function<void()>& renumber) {
     ShowPage(0);
   });
   if (!Ask().Execute(dialog)) return;
+  // A record the rules refuse is told before the user renumbers anything.
+  PostPendingEdits();
 
   mainunit::OnExit remove_copies([this] {
     Main().Table1.Close();

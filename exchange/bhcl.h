@@ -20,8 +20,6 @@ class TF_bhcl : public ui::Form {
  public:
   explicit TF_bhcl(mainunit::MainUnit& main);
 
-  Renumbering& Work() { return work_; }
-
   QLabel* Label1;
   QLabel* Label2;
   ui::DBGrid* DBGrid1;

@@ -22,6 +22,11 @@ class FieldsByName {
   // `from`'s current record; a null float, small-integer or integer
   // arrives as 0, any other value as it stands.
   void Copy() const;
+  // Throws, naming the table and field copied into, the value and `from`'s
+  // record `record` (from 1), when a value of the current record would not
+  // arrive as it stands: text wider than its field, a fraction into an
+  // integer, a value the field cannot take.
+  void CheckFits(int record) const;
 
  private:
   std::vector<std::pair<const db::Field*, db::Field*>> pairs_;

@@ -198,6 +198,8 @@ void TF_query::BuildResultsPage() {
 
 void TF_query::BindHandlers() {
   OnActivate = [this] { FormActivate(); };
+  // A hidden window keeps its choices but not its result, which may be large.
+  OnClose = [this](bool&) { Query1.Close(); };
   ListBox1.OnClick = [this] { ListBox1Click(); };
   ListBox1.OnDblClick = [this] { ListBox1DblClick(); };
   ListBox4.OnClick = [this] { ShowHint(ListBox4); };

@@ -6,7 +6,8 @@
 // statement built from them, which the user may edit and run again, and
 // the result, which can be printed, saved, transposed and its columns
 // renamed. The window is modeless and lives for the whole run: "返回"
-// only hides it, keeping every list, tick and condition.
+// only hides it, keeping every list, tick and condition but letting the
+// result go.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,6 @@ class TF_query : public ui::Form {
   TF_query_p* F_query_p() const { return query_p_.get(); }
   // The table references stored with the AND and the OR conditions.
   const std::vector<std::string>& AndConditionTables() const { return and_tables_; }
-  const std::vector<std::string>& OrConditionTables() const { return or_tables_; }
 
   // Declared first: the pages own the controls below, which leave them first.
   ui::PageControl PageControl1{this, "PageControl1"};

@@ -24,8 +24,6 @@ class TF_report : public ui::Form {
   ui::ToolButton* ToolButton4;
   ui::ToolButton* ToolButton5;
 
-  ReportDispatch& Dispatch() { return dispatch_; }
-
  private:
   void FormActivate();
   void PrintCheckedReports(bool print);

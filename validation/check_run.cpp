@@ -235,7 +235,6 @@ void CheckRun::ExecSQL(const std::string& statement) {
 // numbered: never two copies of the result at once.
 void CheckRun::SortAndNumberResult() {
   const std::string& result_table = Table2.TableName();
-  if (OnStatement) OnStatement(SortedResult(result_table));
   Table2.Close();
   std::vector<std::pair<std::string, bool>> order;
   for (const ResultOrderKey& key : kResultOrder) order.emplace_back(key.field, key.descending);

@@ -79,14 +79,6 @@ std::string RemoveKeylessQjFaults(std::string_view result_table) {
                  " where 编号 is null and (字段名='qj25' or 字段名='qj26' or 字段名='qj27' or 字段名='qj01')"});
 }
 
-std::string SortedResult(std::string_view result_table) {
-  std::string order;
-  for (const ResultOrderKey& key : kResultOrder) {
-    order += Concat({order.empty() ? " order by " : ",", key.field, key.descending ? " desc" : ""});
-  }
-  return Concat({"select * from ", result_table, order});
-}
-
 std::string UnregisterTable(int id, std::string_view name) {
   return Concat({"delete from sendname.db where id=", std::to_string(id), " and name=", mainunit::SqlString(name)});
 }

@@ -18,6 +18,7 @@
 // stops after the first activation and its check.
 #include <QApplication>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,14 @@ std::vector<std::string> ShownRows(db::Table& table) {
   table.EnableControls();
   std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+// The process's CPU time, every thread's: on a shared machine the wall
+// clock also counts the waits for a core.
+double CpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 constexpr const char* kImported[] = {"kfq_1.db", "kfq_2.db", "kfq_5.db"};
@@ -138,13 +147,16 @@ int main(int argc, char** argv) {
   mainunit::MainUnit main(folder);
   SubmissionPrompts prompts(submission);
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = CpuMilliseconds();
   entry::TF_kfq window(main, prompts);
   window.SetCaption("高新区企业");
   window.Show();
   QApplication::processEvents();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpu_ms = CpuMilliseconds() - cpu_start;
   db::Table& master = window.Frame().Master();
-  std::printf("enterprise window, first activation on %d enterprises: %.1f ms\n", master.RecordCount(), ms);
+  std::printf("enterprise window, first activation on %d enterprises: %.1f ms (%.1f ms of CPU)\n",
+              master.RecordCount(), ms, cpu_ms);
   const bool same =
       bench::SameContents("kfq_1.db in the window", ShownRows(master), bench::SqliteRows(db, "select * from \"kfq_1.db\""));
   sqlite3_close(db);

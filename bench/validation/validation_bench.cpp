@@ -83,8 +83,24 @@ int ColumnCount(sqlite3* db, const std::string& sql) {
   return count;
 }
 
+// The result sorted in the run's order and numbered, as the run ends.
+void SortAndNumber(sqlite3* db, const std::string& result) {
+  std::string order;
+  for (const validation::ResultOrderKey& key : validation::kResultOrder) {
+    order += (order.empty() ? " order by \"" : ",\"") + std::string(key.field) + (key.descending ? "\" desc" : "\"");
+  }
+  Exec(db, "create temp table sorted as select * from " + result + order + ",rowid");  // ties keep their order
+  Exec(db, "delete from " + result);  // rowids start again from 1
+  Exec(db, "insert into " + result + " select * from sorted");
+  Exec(db, "drop table sorted");
+  Exec(db, "insert into " + result + " (状态,错误信息) select 'OK','无任何错误及警告' where not exists (select 1 from " +
+               result + ")");
+  Exec(db, "update " + result + " set 序号=rowid");
+}
+
 // Replays the run: where a select's rows went follows from the statement
-// and the one after it, as the run's steps give them.
+// and the one after it, as the run's steps give them. The run's statements
+// leave the result's order alone; it is sorted at the end.
 void ReplayRun(sqlite3* db, const std::vector<std::string>& run, const std::string& result,
                const std::vector<std::string>& result_columns) {
   for (std::size_t i = 0; i < run.size(); ++i) {
@@ -100,20 +116,13 @@ void ReplayRun(sqlite3* db, const std::vector<std::string>& run, const std::stri
       Exec(db, "create table \"tmp_r.next\" as " + sql);
       Exec(db, "drop table \"tmp_r.db\"");
       Exec(db, "alter table \"tmp_r.next\" rename to \"tmp_r.db\"");
-    } else if (Contains(sql, " order by ")) {  // the sort, then the numbering
-      Exec(db, "create temp table sorted as " + sql + ",rowid");  // ties stay in the order they were added
-      Exec(db, "delete from " + result);  // rowids start again from 1
-      Exec(db, "insert into " + result + " select * from sorted");
-      Exec(db, "drop table sorted");
-      Exec(db, "insert into " + result + " (状态,错误信息) select 'OK','无任何错误及警告' where not exists (select 1 from " +
-                   result + ")");
-      Exec(db, "update " + result + " set 序号=rowid");
     } else {  // faults appended to the result table
       std::string columns;
       for (int c = 0; c < ColumnCount(db, sql); ++c) columns += (c ? ",\"" : "\"") + result_columns[c] + "\"";
       Exec(db, "insert into " + result + " (" + columns + ") " + sql);
     }
   }
+  SortAndNumber(db, result);
 }
 
 double Seconds(const std::function<void()>& work) {

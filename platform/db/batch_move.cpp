@@ -66,7 +66,6 @@ std::vector<Row> ConvertRows(DataSet& source, const FieldDefs& target, std::stri
 }
 
 std::size_t BatchMove::Execute() {
-  moved_ = 0;
   if (!Source || !Destination) {
     throw EngineError(EngineError::Kind::State, "batch move needs a source and a destination");
   }
@@ -77,7 +76,6 @@ std::size_t BatchMove::Execute() {
 }
 
 std::size_t BatchMove::Execute(std::vector<Row> rows) {
-  moved_ = 0;
   if (!Destination) throw EngineError(EngineError::Kind::State, "batch move needs a destination");
   const CloseAfter close_destination = OpenForMove(*Destination);
   const FieldDefs& layout = Destination->FieldLayout();
@@ -110,11 +108,10 @@ std::size_t BatchMove::Insert(std::vector<Row> rows) {
   }
   Destination->CheckBrowseMode();
   // Nothing to write: no group of writes, and none of its syncs.
-  if (count == 0) return moved_;
+  if (count == 0) return 0;
   Destination->store().InsertMany(std::move(rows));
   Destination->Refresh();
-  moved_ = count;
-  return moved_;
+  return count;
 }
 
 }  // namespace veltra::db

@@ -39,11 +39,9 @@ class BatchMove {
   // this move alone (a statement's result), converted in place, never
   // copied. The source is not used.
   std::size_t Execute(std::vector<Row> rows);
-  std::size_t MovedCount() const { return moved_; }
 
  private:
   std::size_t Insert(std::vector<Row> rows);
-  std::size_t moved_ = 0;
 };
 
 }  // namespace veltra::db

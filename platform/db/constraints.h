@@ -22,7 +22,6 @@ class ConstraintList {
   void Add(std::string condition, std::string message);
 
   const std::vector<RecordConstraint>& items() const { return items_; }
-  bool Updating() const { return update_depth_ > 0; }
 
  private:
   friend class Table;

@@ -58,26 +58,10 @@ double Field::AsFloat() const {
   return ConvertToField(value, as_float, owner_.DisplayName()).float_value();
 }
 
-Date Field::AsDate() const {
-  const veltra::Value& value = Value();
-  if (value.is_null()) return Date{};
-  FieldDef as_date{FieldName(), FieldType::Date};
-  return ConvertToField(value, as_date, owner_.DisplayName()).date();
-}
-
-bool Field::AsBoolean() const {
-  const veltra::Value& value = Value();
-  if (value.is_null()) return false;
-  FieldDef as_boolean{FieldName(), FieldType::Boolean};
-  return ConvertToField(value, as_boolean, owner_.DisplayName()).boolean();
-}
-
 void Field::SetValue(const veltra::Value& value) { owner_.SetFieldValue(index_, value); }
 void Field::SetAsString(std::string_view text) { SetValue(veltra::Value::Text(std::string(text))); }
 void Field::SetAsInteger(std::int64_t value) { SetValue(veltra::Value::Integer(value)); }
 void Field::SetAsFloat(double value) { SetValue(veltra::Value::Float(value)); }
-void Field::SetAsDate(Date value) { SetValue(veltra::Value::FromDate(value)); }
-void Field::SetAsBoolean(bool value) { SetValue(veltra::Value::Boolean(value)); }
 void Field::Clear() { SetValue(veltra::Value()); }
 
 const std::string& Field::EditMask() const { return owner_.EditMaskOf(index_); }

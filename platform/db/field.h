@@ -37,8 +37,6 @@ class Field {
   std::string AsString() const;
   std::int64_t AsInteger() const;
   double AsFloat() const;
-  Date AsDate() const;
-  bool AsBoolean() const;
 
   // Converted to the field's type; text wider than a string field is cut
   // at a GBK character boundary. Only while editing, inserting or setting
@@ -47,8 +45,6 @@ class Field {
   void SetAsString(std::string_view text);
   void SetAsInteger(std::int64_t value);
   void SetAsFloat(double value);
-  void SetAsDate(Date value);
-  void SetAsBoolean(bool value);
   void Clear();
 
   // Kept for the form layer, which applies it to the edits bound here.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/db/key_bytes.h"
 #include "platform/db/record_store.h"
 #include "platform/db/value_order.h"
 #include "platform/types/error.h"
@@ -103,9 +104,20 @@ void RecordIndex::Sort() const {
   ordered_.clear();
   ordered_.reserve(store_.size());
   for (std::size_t i = 0; i < store_.size(); ++i) ordered_.push_back(store_.at(i).get());
-  // A table is mostly kept in the order of its key already.
+  // A table is mostly kept in the order of its key already; else the keys
+  // are sorted laid out together, and compared where they lie only when
+  // they cannot be.
   const auto less = [&](const StoredRecord* a, const StoredRecord* b) { return Less(*a, *b); };
-  if (!std::is_sorted(ordered_.begin(), ordered_.end(), less)) std::stable_sort(ordered_.begin(), ordered_.end(), less);
+  if (!std::is_sorted(ordered_.begin(), ordered_.end(), less)) {
+    const auto order = OrderByKeyBytes(
+        store_.size(), [&](std::size_t position) -> const PackedRow& { return store_.at(position)->values; },
+        {key_fields_, def_.descending, def_.case_insensitive});
+    if (order) {
+      for (std::size_t i = 0; i < order->size(); ++i) ordered_[i] = store_.at((*order)[i]).get();
+    } else {
+      std::stable_sort(ordered_.begin(), ordered_.end(), less);
+    }
+  }
   sorted_ = true;
 }
 

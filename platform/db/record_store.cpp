@@ -45,10 +45,10 @@ IndexDef PrimaryFromFile(const FieldDefs& fields, int key_count) {
 
 }  // namespace
 
-RecordStore::RecordStore(std::string name, FieldDefs fields, std::vector<Row> rows)
+RecordStore::RecordStore(std::string name, FieldDefs fields, std::vector<PackedRow> rows)
     : name_(std::move(name)), fields_(std::move(fields)) {
   records_.reserve(rows.size());
-  for (Row& row : rows) records_.push_back(MakeRecord(PackedRow(std::move(row))));
+  for (PackedRow& row : rows) records_.push_back(MakeRecord(std::move(row)));
 }
 
 RecordStore::RecordStore(std::unique_ptr<formats::TableFile> file, std::string name)
@@ -545,21 +545,8 @@ void RecordStore::SortAndNumber(const std::vector<std::pair<std::string, bool>>&
   };
   // The largest number first: a field too narrow for it refuses before anything moves.
   if (!records_.empty()) number(records_.size());
-  std::vector<std::uint32_t> sorted_positions;
-  {
-    // One key's values at a time, side by side, where the sort can point at them.
-    std::vector<Value> key_values;
-    std::size_t key_read = keys.size();
-    sorted_positions = sql::SortedPositions(records_.size(), keys, [&](std::size_t k, std::size_t r) -> const Value& {
-      if (k != key_read) {
-        key_values.clear();
-        key_values.reserve(records_.size());
-        for (const RecordRef& record : records_) key_values.push_back(record->values.Get(keys[k].value));
-        key_read = k;
-      }
-      return key_values[r];
-    });
-  }
+  const std::vector<std::uint32_t> sorted_positions = sql::SortedPositionsOfFields(
+      records_.size(), keys, [&](std::size_t r, std::size_t column) { return records_[r]->values.Get(column); });
   // The records follow the cycles of the order in place.
   std::vector<bool> placed(records_.size(), false);
   for (std::size_t start = 0; start < records_.size(); ++start) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/db/index_def.h"
-#include "platform/db/packed_row.h"
+#include "platform/types/packed_row.h"
 #include "platform/formats/table_file.h"
 #include "platform/types/field.h"
 #include "platform/types/value.h"
@@ -83,7 +83,7 @@ class RecordIndex {
 class RecordStore {
  public:
   // A store of records with no file behind it (statement results).
-  RecordStore(std::string name, FieldDefs fields, std::vector<Row> rows);
+  RecordStore(std::string name, FieldDefs fields, std::vector<PackedRow> rows);
   // The records of a table file; the file's key fields give a primary index.
   explicit RecordStore(std::unique_ptr<formats::TableFile> file, std::string name);
 
@@ -100,7 +100,6 @@ class RecordStore {
   void DecodeFields(const std::vector<int>& fields) const;
   // Rises with every change, so cursors know when to re-read.
   std::uint64_t version() const { return version_; }
-  bool has_file() const { return file_ != nullptr; }
   // The code page the file's text is written in; GBK without a file.
   formats::CodePage code_page() const { return file_ ? file_->code_page() : formats::CodePage::Gbk(); }
 

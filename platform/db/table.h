@@ -55,7 +55,6 @@ class Table : public DataSet {
   // Selecting one clears the other. A field list picks the index whose
   // leading fields are those fields; "" for both means the primary index
   // (or file order when there is none).
-  const std::string& IndexName() const { return index_name_; }
   void SetIndexName(std::string name);
   const std::string& IndexFieldNames() const { return index_field_names_; }
   void SetIndexFieldNames(std::string fields);
@@ -74,9 +73,7 @@ class Table : public DataSet {
 
   // A record condition in the SQL expression syntax ("qa01='110001'").
   // Turning the filter on posts a pending edit.
-  const std::string& Filter() const { return filter_; }
   void SetFilter(std::string condition);
-  bool Filtered() const { return filtered_; }
   void SetFiltered(bool on);
 
   // Install before Open; checked on every post while enabled.

@@ -12,18 +12,25 @@
 #include <vector>
 
 #include "platform/sql/catalog.h"
+#include "platform/types/packed_row.h"
 
 namespace veltra::sql {
 
-struct Result {
+template <typename RowForm>
+struct StatementResult {
   bool has_result_set = false;  // SELECT; false for INSERT/UPDATE/DELETE
   FieldDefs columns;
-  std::vector<Row> rows;           // materialised: independent of the tables read
+  std::vector<RowForm> rows;       // materialised: independent of the tables read
   std::size_t rows_affected = 0;   // INSERT/UPDATE/DELETE
 };
+using Result = StatementResult<Row>;
+// For a caller that holds the result: the rows packed as they come out.
+using PackedResult = StatementResult<PackedRow>;
 
 // Throws EngineError: Syntax (with line and column), NoSuchTable,
-// NoSuchField, Unsupported, TypeMismatch, or what the table refuses.
+// NoSuchField, Unsupported (among others a join or result too large),
+// TypeMismatch, or what the table refuses.
 Result RunStatement(std::string_view statement, Catalog& catalog);
+PackedResult RunStatementPacked(std::string_view statement, Catalog& catalog);
 
 }  // namespace veltra::sql

@@ -147,14 +147,43 @@ std::vector<std::uint32_t> SortedPositions(std::size_t rows, const std::vector<S
   return SortedOrder(codes, spans, rows);
 }
 
-void SortRows(std::vector<Row>& rows, const std::vector<SortKey>& keys) {
-  if (keys.empty() || rows.size() < 2) return;
-  const std::vector<std::uint32_t> order = SortedPositions(
-      rows.size(), keys, [&](std::size_t k, std::size_t r) -> const Value& { return rows[r][keys[k].value]; });
-  std::vector<Row> sorted;
+std::vector<std::uint32_t> SortedPositionsOfFields(std::size_t rows, const std::vector<SortKey>& keys,
+                                                   const FieldValue& field_value) {
+  std::vector<Value> key_values;
+  std::size_t key_read = keys.size();
+  return SortedPositions(rows, keys, [&](std::size_t k, std::size_t r) -> const Value& {
+    if (k != key_read) {
+      key_values.clear();
+      key_values.reserve(rows);
+      for (std::size_t row = 0; row < rows; ++row) key_values.push_back(field_value(row, keys[k].value));
+      key_read = k;
+    }
+    return key_values[r];
+  });
+}
+
+namespace {
+
+template <typename RowForm>
+void Reorder(std::vector<RowForm>& rows, const std::vector<std::uint32_t>& order) {
+  std::vector<RowForm> sorted;
   sorted.reserve(rows.size());
   for (std::uint32_t r : order) sorted.push_back(std::move(rows[r]));
   rows = std::move(sorted);
+}
+
+}  // namespace
+
+void SortRows(std::vector<Row>& rows, const std::vector<SortKey>& keys) {
+  if (keys.empty() || rows.size() < 2) return;
+  Reorder(rows, SortedPositions(rows.size(), keys,
+                                [&](std::size_t k, std::size_t r) -> const Value& { return rows[r][keys[k].value]; }));
+}
+
+void SortRows(std::vector<PackedRow>& rows, const std::vector<SortKey>& keys) {
+  if (keys.empty() || rows.size() < 2) return;
+  Reorder(rows, SortedPositionsOfFields(rows.size(), keys,
+                                        [&](std::size_t r, std::size_t column) { return rows[r].Get(column); }));
 }
 
 }  // namespace veltra::sql

@@ -60,6 +60,19 @@ Value Finish(AggregateKind kind, const AggregateState& state) {
   return Value();
 }
 
+// A produced row's field, in either form a run produces.
+const Value& FieldOf(const Row& row, std::size_t column, Value& /*scratch*/) { return row[column]; }
+const Value& FieldOf(const PackedRow& row, std::size_t column, Value& scratch) { return row.At(column, scratch); }
+
+// Drops the values a row carried only to be sorted by.
+void CutTo(Row& row, std::size_t width) { row.resize(width); }
+void CutTo(PackedRow& row, std::size_t width) {
+  if (row.size() <= width) return;
+  Row values = row.Unpack();
+  values.resize(width);
+  row = PackedRow(std::move(values));
+}
+
 bool AllTrue(const std::vector<TruthProgram>& conditions, RowSet rows) {
   for (const TruthProgram& condition : conditions) {
     if (condition(rows) != Truth::True) return false;
@@ -67,6 +80,9 @@ bool AllTrue(const std::vector<TruthProgram>& conditions, RowSet rows) {
   return true;
 }
 
+// Produces rows of values (read once by the caller) or packed rows (held
+// as a data set).
+template <typename RowForm>
 class SelectRun {
  public:
   explicit SelectRun(const SelectPlan& plan)
@@ -81,14 +97,14 @@ class SelectRun {
     }
   }
 
-  std::vector<Row> Run() {
+  std::vector<RowForm> Run() {
     CountFirstTableAhead();
     Visit(0);
     if (plan_.grouped) EmitGroups();
     if (plan_.distinct) RemoveDuplicates();
     SortRows(produced_, plan_.sort);
     const std::size_t width = plan_.outputs.size();
-    for (Row& row : produced_) row.resize(width);
+    for (RowForm& row : produced_) CutTo(row, width);
     return std::move(produced_);
   }
 
@@ -233,8 +249,8 @@ class SelectRun {
   }
 
   void Keep(Row row) {
-    limits_.Hold(StatementLimits::RowBytes(row));
-    produced_.push_back(std::move(row));
+    produced_.emplace_back(std::move(row));
+    limits_.Hold(StatementLimits::RowBytes(produced_.back()));
   }
 
   Row Evaluate(RowSet rows) const {
@@ -282,12 +298,14 @@ class SelectRun {
     const std::size_t width = plan_.outputs.size();
     const auto hash = [&](std::size_t r) {
       std::size_t hash = width;
-      for (std::size_t c = 0; c < width; ++c) hash = hash * 1000003 ^ ValueHash()(produced_[r][c]);
+      Value scratch;
+      for (std::size_t c = 0; c < width; ++c) hash = hash * 1000003 ^ ValueHash()(FieldOf(produced_[r], c, scratch));
       return hash;
     };
     const auto equal = [&](std::size_t a, std::size_t b) {
+      Value x, y;
       for (std::size_t c = 0; c < width; ++c) {
-        if (SortCompare(produced_[a][c], produced_[b][c]) != 0) return false;
+        if (SortCompare(FieldOf(produced_[a], c, x), FieldOf(produced_[b], c, y)) != 0) return false;
       }
       return true;
     };
@@ -314,7 +332,7 @@ class SelectRun {
   std::vector<std::vector<std::unique_ptr<HashIndex>>> indexes_;  // per step, per lookup, built on first use
   std::vector<std::vector<std::size_t>> candidates_;              // per step: the rows its lookups found
   std::vector<std::uint64_t> floors_;                             // per step; see CombinationFloors
-  std::vector<Row> produced_;
+  std::vector<RowForm> produced_;
   std::unordered_map<std::vector<Value>, std::size_t, RowHash, RowEqual> group_index_;
   std::vector<const std::vector<Value>*> groups_;
   std::vector<std::vector<AggregateState>> states_;
@@ -322,14 +340,23 @@ class SelectRun {
 
 }  // namespace
 
-std::vector<Row> ExecuteSelect(const SelectPlan& plan) {
+namespace {
+
+template <typename RowForm>
+std::vector<RowForm> Execute(const SelectPlan& plan) {
   try {
-    return SelectRun(plan).Run();
+    return SelectRun<RowForm>(plan).Run();
   } catch (...) {
     // The run's rows are freed by now; a refused statement leaves no trace.
     ReturnFreedMemory();
     throw;
   }
 }
+
+}  // namespace
+
+std::vector<Row> ExecuteSelect(const SelectPlan& plan) { return Execute<Row>(plan); }
+
+std::vector<PackedRow> ExecuteSelectPacked(const SelectPlan& plan) { return Execute<PackedRow>(plan); }
 
 }  // namespace veltra::sql

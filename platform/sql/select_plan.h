@@ -7,6 +7,7 @@
 
 #include "platform/sql/ast.h"
 #include "platform/sql/expression_compiler.h"
+#include "platform/types/packed_row.h"
 
 namespace veltra::sql {
 
@@ -60,5 +61,7 @@ struct SelectPlan {
 SelectPlan PlanSelect(const SelectStatement& select, Catalog& catalog);
 
 std::vector<Row> ExecuteSelect(const SelectPlan& plan);
+// The same rows packed as they are produced, for a result that is held.
+std::vector<PackedRow> ExecuteSelectPacked(const SelectPlan& plan);
 
 }  // namespace veltra::sql

@@ -12,6 +12,8 @@ namespace {
 
 // What the allocator adds to every block it hands out.
 constexpr std::size_t kBlockOverhead = 16;
+// A data set's record around a packed row, and its reference to it.
+constexpr std::size_t kHeldRecordBytes = 64;
 constexpr std::uint64_t kCap = StatementLimits::kMaxCombinations + 1;
 
 [[noreturn]] void Refuse(const std::string& reason) {
@@ -30,6 +32,11 @@ std::size_t StatementLimits::RowBytes(const Row& row) {
     }
   }
   return bytes;
+}
+
+std::size_t StatementLimits::RowBytes(const PackedRow& row) {
+  // The result's vector may hold twice the slots it fills while it grows.
+  return row.Bytes() + kBlockOverhead + 2 * sizeof(PackedRow) + kHeldRecordBytes;
 }
 
 std::uint64_t StatementLimits::CappedProduct(std::uint64_t a, std::uint64_t b) {

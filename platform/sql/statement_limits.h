@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/sql/catalog.h"
+#include "platform/types/packed_row.h"
 
 namespace veltra::sql {
 
@@ -29,8 +30,10 @@ class StatementLimits {
     if (held_ > kMaxHeldBytes) RefuseHeldBytes();
   }
 
-  // About what a produced row takes in memory.
+  // About what a produced row takes in memory, packed also with what a
+  // data set holding it adds.
   static std::size_t RowBytes(const Row& row);
+  static std::size_t RowBytes(const PackedRow& row);
   // a * b and a + b, stopping above the combination limit.
   static std::uint64_t CappedProduct(std::uint64_t a, std::uint64_t b);
   static std::uint64_t CappedSum(std::uint64_t a, std::uint64_t b);

@@ -314,4 +314,17 @@ std::string GbkCollationKey(std::string_view utf8) {
 
 int CompareGbkIgnoringAsciiCase(std::string_view a, std::string_view b) { return CompareGbkBytes(a, b, true); }
 
+void AppendGbkOrderBytes(std::string_view utf8, bool fold_ascii, std::string& out) {
+  // GBK holds ASCII as itself: a plain text is its own bytes.
+  std::size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  const std::size_t start = out.size();
+  out.append(utf8.substr(0, ascii));
+  if (fold_ascii) {
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = AsciiUpper(out[i]);
+  }
+  GbkByteStream stream(Tables(), utf8.substr(ascii), fold_ascii);
+  for (int byte = stream.Next(); byte >= 0; byte = stream.Next()) out.push_back(static_cast<char>(byte));
+}
+
 }  // namespace veltra::text

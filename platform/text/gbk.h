@@ -62,4 +62,9 @@ std::string GbkCollationKey(std::string_view utf8);
 // The same with ASCII letters compared as upper case.
 int CompareGbkIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// Appends the bytes the two comparisons above compare `utf8` by (ASCII
+// letters upper-cased when `fold_ascii`), so that sorting many texts can
+// compare plain bytes.
+void AppendGbkOrderBytes(std::string_view utf8, bool fold_ascii, std::string& out);
+
 }  // namespace veltra::text

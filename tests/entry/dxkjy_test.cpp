@@ -1,6 +1,7 @@
 // The science-park window: two details on one master code, the fault's
 // row looked up in its own detail, the import's region code.
 #include "entry/dxkjy.h"
+#include "platform/ui/error_text.h"
 #include "tests/entry/master_detail_support.h"
 
 namespace veltra::entry::testing {
@@ -28,6 +29,10 @@ TEST_F(DxkjyTest, ANewCodeCarriesBothDetailsAndEitherDetailWaitsForTheCode) {
   frame().ShowPage(PageOf(2));
   EXPECT_EQ(Column("dxzfqy.db", "ID"), (Rows{"0003001", "0003002"}));
   EXPECT_EQ(Column("dxxm.db", "Id"), (Rows{"00030001", "00030002"}));
+  // A new row stands under its park's number from the start.
+  frame().InsertRecord();
+  EXPECT_TRUE(frame().View().status.starts_with("报表编号: 0003  ")) << frame().View().status;
+  frame().Detail(1).Cancel();
   EXPECT_EQ(Outcome([&] { KeyIn(2, {{"Code2", "0001"}, {"Tdf8q110", "重复"}}); }), "项目数据错误:项目编号重复");
   CancelAll();
   frame().ShowPage(0);
@@ -36,6 +41,9 @@ TEST_F(DxkjyTest, ANewCodeCarriesBothDetailsAndEitherDetailWaitsForTheCode) {
     EXPECT_EQ(Outcome([&] { KeyIn(kind, {}); }), "提示窗口:请先填入大学园编号") << kind;
   }
   CancelAll();
+  // A refusal names the field by its label's words, without the colon.
+  EXPECT_EQ(ui::UserText(EngineError(EngineError::Kind::InvalidValue, "", {"dx.db", "TDF819", "abc"})),
+            "表dx.db的字段“认定时间”不能取值“abc”");
 }
 
 TEST_F(DxkjyTest, AFaultIsLookedUpInTheDetailThatHasItsField) {

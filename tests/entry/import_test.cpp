@@ -5,6 +5,8 @@
 #include "exchange/renumbering.h"
 #include "platform/formats/table_file.h"
 #include "platform/types/error.h"
+#include "platform/ui/error_text.h"
+#include "schema/schema.h"
 #include "tests/entry/entry_test_support.h"
 #include "tests/support/file_io_probe.h"
 
@@ -81,12 +83,29 @@ TEST_F(ImportTest, AFailedMasterRecordStopsTheImportAndLeavesTheWindowWorking) {
   EXPECT_EQ(Column("kfq_1.db", "QA01").size(), 3u);
 }
 
-TEST_F(ImportTest, EmptyingWaitsForAnImportableSourceFile) {
+// A source the table cannot take whole leaves it as it was: a file of
+// another table, a key that would be cut to fit and so merge two records
+// (refused before anything is stored), a row refused after the emptying.
+TEST_F(ImportTest, ARefusedSourceLeavesTheTableAsItWas) {
   CreateEmpty("in\\wrong.db", "sendname.db");
-  prompts.files = {In("wrong.db")};
-  prompts.answers = {true};
-  EXPECT_THROW(kfq.AppendFromFiles(), EngineError);
-  EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001"}));
+  FieldDefs wide = schema::FindTable("kfq_1.db")->fields;
+  wide[FindField(wide, "QA01")].size = 7;
+  db::Database(folder()).CreateTable("in\\wide.db", db::TableType::Default, wide);
+  AddRows("in\\wide.db", {{{"QA01", "110002"}}, {{"QA01", "1100021"}}});
+  AddRows("in\\kfq_1.db", {{{"QA01", "110003"}, {"QA03", "L2"}}});  // L2 is 110002's
+  for (const char* file : {"wrong.db", "wide.db", "kfq_1.db"}) {
+    prompts.files = {In(file)};
+    prompts.answers = {true};
+    try {
+      kfq.AppendFromFiles();
+      ADD_FAILURE() << file;
+    } catch (const EngineError& error) {
+      if (file == std::string("wide.db")) {
+        EXPECT_EQ(ui::UserText(error), "表kfq_1.db的字段“报表编号”不能取值“1100021”：超出字段宽度6个字节（wide.db第2条记录）");
+      }
+    }
+    EXPECT_EQ(Column("kfq_1.db", "QA04"), (std::vector<std::string>{"甲"})) << file;
+  }
   prompts.files = {"", In("kfq_2.db")};  // enterprise dialog cancelled: that table is skipped
   prompts.answers = {true};
   kfq.AppendFromFiles();
@@ -181,7 +200,7 @@ TEST_F(SubmissionTest, AClashResolvedInTheDialogIsImportedUnderItsNewNumber) {
   prompts.files = {In("kfq_1.db")};
   Renumber([&](exchange::Renumbering& dialog) {
     EXPECT_FALSE(dialog.CheckAndApply());
-    EXPECT_EQ(dialog.Line1(), exchange::kClashLine1);
+    EXPECT_EQ(dialog.Line1(), "以下为法人代码相同但报表编号不同、或者报表编号相同但法人代码不同的企业");
     db::Table& list = dialog.List();
     ASSERT_EQ(list.RecordCount(), 1);
     EXPECT_EQ(list.Fields(0).AsString(), "110002");

@@ -389,7 +389,8 @@ TEST_F(KfqWindowTest, ARenumberingDialogClosedByItsFrameOrFailingToCopyImportsNo
       if (c.lacks_projects) {
         EXPECT_FALSE(Click(Find<ui::Button>(dialog, "Button1")));  // closed already
       } else {
-        EXPECT_EQ(Find<QLabel>(dialog, "Label1").text().toStdString(), exchange::kListingLine1);
+        EXPECT_EQ(Find<QLabel>(dialog, "Label1").text().toStdString(),
+                  "上报盘中的企业清单，如要修改报表编号，请在下面第二栏进行修改");
         dialog.Close();
       }
     }, ui::kModalCancel);

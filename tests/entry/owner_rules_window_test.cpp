@@ -1,7 +1,8 @@
-// An owner stored because its rows' page is wanted is an ordinary post:
-// a "错误" rule refuses it with the window's prefix, the page stays, and
-// the record keeps what was typed until it is put right. Driven as a user
-// does, on an installed folder with its rules, and read back from the files.
+// An owner stored because its rows' page is wanted, new or with its key
+// edited, is an ordinary post: a "错误" rule refuses it with the window's
+// prefix before the page turns, and the record keeps what was typed until
+// it is put right. Driven as a user does, on an installed folder with its
+// rules, and read back from the files.
 #include <QApplication>
 #include <QTest>
 
@@ -40,6 +41,7 @@ struct OwnerCase {
   int rows_page;  // the page of the owner's rows
   std::string file;  // the owner's, with its key field
   std::string key;
+  std::string rows_file = {};  // a stored owner's rows: its key is edited, no record added
 };
 
 void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
@@ -64,28 +66,35 @@ class OwnerRulesTest : public testing::InstalledWindowTest, public ::testing::Wi
   }
 };
 
-TEST_P(OwnerRulesTest, ARefusedNewOwnerStaysInEditOnItsPage) {
+TEST_P(OwnerRulesTest, ARefusedOwnerStaysInEditOnItsPage) {
   const OwnerCase& c = GetParam();
   for (const auto& [file, rows] : c.seed) AddRowsTo(file, rows);
   EntryWindow& w = OpenMade(c.make);
+  const bool stored = !c.rows_file.empty();
   ClickTab(*w.PageControl1, c.typing.front().page);
-  Press("ToolButton5");
+  if (!stored) Press("ToolButton5");
   for (const Typed& typed : c.typing) TypeIn(typed);
   const Typed& key = c.typing.front();
   db::Table& owner = key.detail < 0 ? w.Frame().Master() : w.Frame().Detail(key.detail);
+  const Rows before = Values(c.file, c.key);
 
-  ui_.ExpectException(c.refusal);
+  ui::TabSheet* behind_the_box = nullptr;
+  ui_.ExpectException(c.refusal, [&] { behind_the_box = w.PageControl1->ActivePage(); });
   c.act(*this);
   EXPECT_EQ(ui_.exceptions_shown(), Rows{c.refusal});
+  EXPECT_EQ(behind_the_box, w.TabSheets[c.stays_on]);
   EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[c.stays_on]);
-  EXPECT_EQ(owner.State(), db::DataSetState::Insert);
+  EXPECT_EQ(owner.State(), stored ? db::DataSetState::Edit : db::DataSetState::Insert);
   EXPECT_EQ(owner.FieldByName(key.field).AsString(), key.text);
-  EXPECT_EQ(Values(c.file, c.key), Rows{}) << "nothing stored";
+  EXPECT_EQ(Values(c.file, c.key), before) << "nothing stored";
+  if (stored) EXPECT_EQ(Values(c.rows_file, c.key), before) << "no row moved";
 
   for (const Typed& typed : c.fix) TypeIn(typed);
   ClickTab(*w.PageControl1, c.rows_page);
   EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[c.rows_page]);
-  EXPECT_EQ(Values(c.file, c.key), Rows{key.text});
+  const std::string& new_key = c.fix.front().field == key.field ? c.fix.front().text : key.text;
+  EXPECT_EQ(Values(c.file, c.key), Rows{new_key});
+  if (stored) EXPECT_EQ(Values(c.rows_file, c.key), Rows{new_key});
 }
 
 const std::vector<std::map<std::string, std::string>> kBases{{{"Id", "0001"}, {"Code", "0001"}, {"KE100", "甲"}}};
@@ -96,6 +105,7 @@ const auto kCtrlTabTwice = [](OwnerRulesTest& t) {
   t.CtrlTab();
 };
 const auto kClickProducts = [](OwnerRulesTest& t) { ClickTab(*t.Entry().PageControl1, 4); };
+const auto kClickPage2 = [](OwnerRulesTest& t) { ClickTab(*t.Entry().PageControl1, 2); };
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, OwnerRulesTest,
@@ -121,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kCtrlTabTwice, 1,
                   "数据错误:孵化器名称不能为空", {{0, -1, "TDF711", "新孵化器"}}, 2, "fhq.db", "CODE"},
         OwnerCase{"park_tab", Make<TF_dxkjy>, {},
-                  {{0, -1, "CODE", "0007"}}, [](OwnerRulesTest& t) { ClickTab(*t.Entry().PageControl1, 2); }, 0,
+                  {{0, -1, "CODE", "0007"}}, kClickPage2, 0,
                   "数据错误:大学科技园全称不能为空", {{0, -1, "TDF811", "新园"}}, 2, "dx.db", "CODE"},
         OwnerCase{"software_base_ctrl_tab", Make<TF_rjjd>, {},
                   {{0, -1, "Code", "0007"}},
@@ -130,68 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A new enterprise of a stored base, its products' tab clicked.
         OwnerCase{"software_enterprise_tab", Make<TF_rjjd>,
                   {{"rjjd.db", kBases}}, {{2, 0, "Code2", "0007"}}, kClickProducts, 2, "数据错误:企业名称不能为空",
-                  {{2, 0, "Ke100", "新企业"}}, 4, "rjjdqy.db", "Code2"}),
-    testing::CaseName());
-
-// A stored owner with one row, its key emptied in the edit (left open) and
-// the rows' tab clicked: refused under the owner's rules before the page
-// turns, nothing moves; a new key typed then takes the row along.
-struct EmptiedKeyCase {
-  std::string name;
-  testing::MakeWindow make;
-  std::string file;  // the owner's, with its key field, then a row under it
-  std::string key;
-  std::map<std::string, std::string> owner;
-  std::string row_file;
-  std::map<std::string, std::string> row;
-  std::string refusal;
-  std::string new_key;
-};
-
-void PrintTo(const EmptiedKeyCase& c, std::ostream* os) { *os << c.name; }
-
-class EmptiedKeyTest : public testing::InstalledWindowTest, public ::testing::WithParamInterface<EmptiedKeyCase> {};
-
-TEST_P(EmptiedKeyTest, IsRefusedBeforeThePageTurnsAndMovesNoRow) {
-  const EmptiedKeyCase& c = GetParam();
-  AddRowsTo(c.file, {c.owner});
-  AddRowsTo(c.row_file, {c.row});
-  EntryWindow& w = OpenMade(c.make);
-  const Rows old_key{c.owner.at(c.key)};
-  ui::DBEdit& key = *w.EditOf(c.key);
-  ui::testing::Retype(key, "");
-  ui::TabSheet* behind_the_box = nullptr;
-  ui_.ExpectException(c.refusal, [&] { behind_the_box = w.PageControl1->ActivePage(); });
-  ClickTab(*w.PageControl1, PageOf(0));
-  EXPECT_EQ(behind_the_box, w.TabSheets[0]);
-  EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[0]);
-  EXPECT_EQ(w.Frame().Master().State(), db::DataSetState::Edit);
-  EXPECT_EQ(Values(c.file, c.key), old_key);
-  EXPECT_EQ(Values(c.row_file, c.key), old_key);
-
-  ui::testing::Retype(key, c.new_key);
-  ClickTab(*w.PageControl1, PageOf(0));
-  EXPECT_EQ(w.PageControl1->ActivePage(), w.TabSheets[PageOf(0)]);
-  EXPECT_EQ(Values(c.file, c.key), Rows{c.new_key});
-  EXPECT_EQ(Values(c.row_file, c.key), Rows{c.new_key});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Windows, EmptiedKeyTest,
-    ::testing::Values(
-        EmptiedKeyCase{"enterprise", Make<TF_kfq>, "kfq_1.db", "QA01",
-                       {{"Id", "110001"}, {"QA01", "110001"}, {"QA03", "12345678A"}, {"QA04", "甲"}},
-                       "kfq_2.db", {{"ID", "110001_1"}, {"QA01", "110001"}, {"QE01", "1"}, {"QE02", "产品"}},
-                       "企业数据错误:报表编号不能为空", "110009"},
-        EmptiedKeyCase{"incubator", Make<TF_fhq>, "fhq.db", "CODE", {{"ID", "0001"}, {"CODE", "0001"}, {"TDF711", "甲"}},
-                       "fhqzfqy.db", {{"ID", "00010001"}, {"CODE", "0001"}, {"CODE2", "0001"}, {"Tdf730", "乙"}},
-                       "数据错误:孵化器编号不能为空", "0009"},
-        EmptiedKeyCase{"science_park", Make<TF_dxkjy>, "dx.db", "CODE", {{"ID", "0001"}, {"CODE", "0001"}, {"TDF811", "甲"}},
-                       "dxzfqy.db", {{"ID", "0001001"}, {"CODE", "0001"}, {"CODE2", "001"}, {"Tdf8114", "乙"}},
-                       "数据错误:大学园编号不能为空", "0009"},
-        EmptiedKeyCase{"software_base", Make<TF_rjjd>, "rjjd.db", "Code", {{"Id", "0001"}, {"Code", "0001"}, {"KE100", "甲"}},
-                       "rjjdqy.db", {{"Id", "00010001"}, {"Code", "0001"}, {"Code2", "0001"}, {"Ke100", "乙"}},
-                       "数据错误:软件基地编号不能为空", "0009"}),
+                  {{2, 0, "Ke100", "新企业"}}, 4, "rjjdqy.db", "Code2"},
+        // A stored owner's key emptied: refused by its rule, no row moves to the empty key.
+        OwnerCase{"enterprise_emptied_key", Make<TF_kfq>, {{"kfq_1.db", {{{"Id", "1"}, {"QA01", "110001"}, {"QA03", "1"},
+                  {"QA04", "甲"}}}}, {"kfq_2.db", {{{"QA01", "110001"}, {"QE01", "1"}}}}}, {{0, -1, "QA01", ""}}, kClickProducts,
+                  0, "企业数据错误:报表编号不能为空", {{0, -1, "QA01", "110009"}}, 4, "kfq_1.db", "QA01", "kfq_2.db"},
+        OwnerCase{"incubator_emptied_key", Make<TF_fhq>, {{"fhq.db", {{{"ID", "1"}, {"CODE", "0001"}, {"TDF711", "甲"}}}},
+                  {"fhqzfqy.db", {{{"CODE", "0001"}, {"CODE2", "1"}}}}}, {{0, -1, "CODE", ""}}, kCtrlTabTwice, 1,
+                  "数据错误:孵化器编号不能为空", {{0, -1, "CODE", "0009"}}, 2, "fhq.db", "CODE", "fhqzfqy.db"},
+        OwnerCase{"park_emptied_key", Make<TF_dxkjy>, {{"dx.db", {{{"ID", "1"}, {"CODE", "0001"}, {"TDF811", "甲"}}}},
+                  {"dxxm.db", {{{"Code", "0001"}, {"Code2", "1"}}}}}, {{0, -1, "CODE", ""}}, kClickPage2, 0,
+                  "数据错误:大学园编号不能为空", {{0, -1, "CODE", "0009"}}, 2, "dx.db", "CODE", "dxxm.db"},
+        OwnerCase{"software_base_emptied_key", Make<TF_rjjd>, {{"rjjd.db", kBases}, {"rjjdqy.db", {{{"Code", "0001"},
+                  {"Code2", "1"}}}}}, {{0, -1, "Code", ""}}, kClickPage2, 0, "数据错误:软件基地编号不能为空",
+                  {{0, -1, "Code", "0009"}}, 2, "rjjd.db", "Code", "rjjdqy.db"}),
     testing::CaseName());
 
 }  // namespace

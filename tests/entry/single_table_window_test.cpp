@@ -27,15 +27,19 @@ struct CodedWindow {
   std::string duplicate_message;
   bool has_switch;
   std::string order_after_search;
+  std::string append_title, append_question;  // 数据追加's file dialog and its question
 };
 
 using testing::Make;
 
 const std::vector<CodedWindow>& CodedWindows() {
   static const std::vector<CodedWindow> windows = {
-      {"tsjd.db", Make<TF_tsjd>, "000001", "000002", "TDF911", "Id", "Tsjd_one", "数据错误:计划编号重复", true, "id"},
-      {"sjgxq.db", Make<TF_sjgxq>, "0001", "0002", "Mc", "Id", "Sjgxq_one", "数据错误:编号重复", false, "code"},
-      {"tzjg.db", Make<TF_tzjg>, "0001", "0002", "KZ00", "ID", "tzjg_one", "数据错误:编号重复", true, "code"},
+      {"tsjd.db", Make<TF_tsjd>, "000001", "000002", "TDF911", "Id", "Tsjd_one", "数据错误:计划编号重复", true, "id",
+       "请选择特色产业基地数据库  文件名:tsjd.db", "是否特色产业基地数据库"},
+      {"sjgxq.db", Make<TF_sjgxq>, "0001", "0002", "Mc", "Id", "Sjgxq_one", "数据错误:编号重复", false, "code",
+       "请选择省级高新技术产业开发区情况数据库  文件名:sjgxq.db", "是否清空省级高新技术产业开发区情况数据库"},
+      {"tzjg.db", Make<TF_tzjg>, "0001", "0002", "KZ00", "ID", "tzjg_one", "数据错误:编号重复", true, "code",
+       "请选择国家高新区创业投资机构情况数据库  文件名:tzjg.db", "是否清空国家高新区创业投资机构情况数据库"},
   };
   return windows;
 }
@@ -157,9 +161,8 @@ TEST_F(SingleTableWindowTest, ImportUpdatesByCodeAndLeavesTheSwitchAsItWas) {
     EntryWindow& form = OpenMade(w.create);
     if (w.has_switch) ui::testing::ChooseItem(*form.ComboBox1, "校验关闭");
 
-    const AppendTexts& texts = form.Frame().Description().master.append;
-    ui_.ExpectFileDialog(texts.dialog_title, (work / ("in_" + w.table)).string());
-    ui_.ExpectMessage(MessageKind::Question, "", texts.empty_question, ui::Answer::No);
+    ui_.ExpectFileDialog(w.append_title, (work / ("in_" + w.table)).string());
+    ui_.ExpectMessage(MessageKind::Question, "", w.append_question, ui::Answer::No);
     Press("ToolButton9");
     EXPECT_EQ(Values(w.table, w.name_field), (std::vector<std::string>{"新", "丙"}));
     EXPECT_EQ(Values(w.table, number), (std::vector<std::string>{"0", "0"}));

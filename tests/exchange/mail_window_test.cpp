@@ -98,7 +98,7 @@ TEST_F(MailWindowTest, RegisteredTablesAreSentAndTheirCopiesGoWhenTheWindowClose
   EXPECT_NE(data.find("kfq_r.db"), std::string::npos);
   EXPECT_NE(data.find("gjxm_r.db"), std::string::npos);
   EXPECT_EQ(data.find("kfq_1.db"), std::string::npos) << "mode 1 sends only validation results";
-  EXPECT_EQ(smtp.messages()[0].helo, kDefaultSmtpUser);
+  EXPECT_EQ(smtp.messages()[0].helo, "VLTR");
   EXPECT_FALSE(std::filesystem::exists(work_ / "sendfile" / "kfq_r.db"));
   EXPECT_TRUE(std::filesystem::exists(work_ / "kfq_r.db")) << "the source stays";
   EXPECT_FALSE(unit_->MailConnected);

@@ -63,8 +63,8 @@ class RenumberingTest : public veltra::testing::WorkingFolderTest {
 TEST_F(RenumberingTest, ASubmissionWithoutClashesGoesStraightThrough) {
   Submit({{"000001", "L1"}, {"000003", "L3"}});  // an identical pair and a new one
   dialog.Activate();
-  EXPECT_EQ(dialog.Line1(), kListingLine1);
-  EXPECT_EQ(dialog.Line2(), kListingLine2);
+  EXPECT_EQ(dialog.Line1(), "上报盘中的企业清单，如要修改报表编号，请在下面第二栏进行修改");
+  EXPECT_EQ(dialog.Line2(), "请注意：如果上报数据中法人代码与库中代码相同但报表编号不同刚不能执行入库");
   EXPECT_EQ(Column("bhcl.DB", "原报表编号"), (std::vector<std::string>{"000001", "000003"}));
   EXPECT_EQ(Column("bhcl.DB", "法人代码"), (std::vector<std::string>{"L1", "L3"}));
   EXPECT_EQ(Column("tmp\\kfq_2.db", "QA01").size(), 2u);
@@ -105,8 +105,8 @@ TEST_F(RenumberingTest, ClashesAreListedOncePerLocalEnterpriseUntilRenumbered) {
   AddRows("kfq_1.db", {{{"Id", "000008"}, {"QA01", "000008"}, {"QA03", "L7"}, {"QA04", "本地丙"}}});
   dialog.Activate();
   EXPECT_FALSE(dialog.CheckAndApply());
-  EXPECT_EQ(dialog.Line1(), kClashLine1);
-  EXPECT_EQ(dialog.Line2(), kClashLine2);
+  EXPECT_EQ(dialog.Line1(), "以下为法人代码相同但报表编号不同、或者报表编号相同但法人代码不同的企业");
+  EXPECT_EQ(dialog.Line2(), "请在第二栏修改报表编号");
   // 000002/L7 clashes with local 000002 (other code) and local 000008 (same code): twice.
   auto listed = Column("bhcl.DB", "原报表编号");
   std::sort(listed.begin(), listed.end());

@@ -1,10 +1,11 @@
 // Every statement that the default installation's catalogues lead the
-// system to run, built as validation and the query window build them,
+// system to run, as validation runs them and the query window builds them,
 // must parse and run on the SQL engine, over an empty and a demo folder;
 // every rule must also compile as a record constraint of its table.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "install_test_support.h"
 #include "platform/db/database.h"
@@ -12,6 +13,8 @@
 #include "platform/sql/engine.h"
 #include "platform/types/error.h"
 #include "schema/schema.h"
+#include "validation/check_catalog.h"
+#include "validation/check_run.h"
 
 namespace veltra::install {
 namespace {
@@ -44,7 +47,8 @@ class Statements {
     return rows;
   }
 
-  const std::filesystem::path& folder() const { return database_.Folder(); }
+  db::Database& database() { return database_; }
+  void Count() { ++count_; }
   int count() const { return count_; }
 
  private:
@@ -53,73 +57,29 @@ class Statements {
   int count_ = 0;
 };
 
-// The FROM part that validation builds from a catalogue row's db_name.
-std::string TableExpression(const std::string& db_name) {
-  const std::size_t comma = db_name.find(',');
-  if (comma == std::string::npos) return "\"" + db_name;
-  return "\"" + db_name.substr(0, comma) + " left join \"" + db_name.substr(comma + 1);
-}
-
+// Validation of every report kind the catalogue holds, run as the
+// validation window runs it.
 void RunValidation(Statements& statements) {
-  std::map<int, std::string> results;
-  for (const auto& entry : statements.Table("check_db.DB")) {
-    const int kind = std::stoi(entry.at("id"));
-    if (!results.count(kind)) results[kind] = entry.at("check_result");
-    const std::string& result = results[kind];
-    const std::string suffix = kind == 4 ? ",is_chge" : "";
-    const std::string filter = kind == 4 ? " and (is_chge=\"1\" or is_chge=\"2\")" : "";
-    const std::string key = entry.at("field_name") + " 编号,";
-    const std::string& extra = entry.at("field_name2");
-    const std::string expression = TableExpression(entry.at("db_name"));
-    SCOPED_TRACE(entry.at("check_name"));
-    const auto rules = statements.Table(entry.at("check_name"));
-    ASSERT_FALSE(rules.empty());
-    auto stamp = [&](const std::string& field, const std::string& text, const std::string& status) {
-      statements.Run("update " + result + " set 字段名='" + field + "',错误信息='" + text + "',状态='" + status +
-                     "' where 字段名 IS NULL");
-    };
-    if (expression.find(';') != std::string::npos) {
-      const std::string& column = entry.at("check_result");
-      std::string first = "select " + key + column + " 字段值" + suffix + extra + " from " +
-                          expression.substr(0, expression.size() - 1) + " where not (" + column + "='" +
-                          rules[0].at("code") + "'";
-      for (std::size_t i = 1; i < rules.size(); ++i) first += "\n or " + column + "='" + rules[i].at("code") + "'";
-      statements.Run(first + ")" + filter);
-      statements.Run("select 编号,字段值" + suffix + extra + " from tmp_r.db where not (字段值='" +
-                     rules[0].at("code") + "')" + filter);
-      stamp(column, entry.at("text1"), "错误");
-    } else if (expression.find("left join") != std::string::npos) {
-      for (const auto& rule : rules) {
-        const sql::Result groups = statements.Run("select " + key + rule.at("field_name") + suffix + " from " +
-                                                  expression + " on " + rule.at("link") + " group by " +
-                                                  rule.at("group"));
-        ASSERT_TRUE(groups.has_result_set);
-        FieldDefs columns = groups.columns;
-        for (FieldDef& column : columns) {
-          if (column.type == FieldType::String) ++column.size;  // as the window's SaveQueryAsTable does
-        }
-        formats::CreateTableFile(statements.folder() / "tmp.db", formats::TableKind::Paradox, columns, groups.rows);
-        statements.Run("select 编号," + rule.at("disp_field") + suffix + " from tmp.db where (" +
-                       rule.at("field_value") + ")");
-        stamp(rule.at("disp_field"), rule.at("field_text"), rule.at("status"));
-      }
-    } else {
-      for (const auto& rule : rules) {
-        statements.Run("select " + key + rule.at("field_name") + " 字段值" + suffix + extra + " from " +
-                       expression + " where not (" + rule.at("field_value") + ")" + filter);
-        stamp(rule.at("field_name"), rule.at("field_text"), rule.at("status"));
-      }
-      statements.Run("delete from sendname.db where id=2 and name=" + expression);
-      statements.Run("insert into sendname.db (id,name,text) values (2," + expression + ",'" +
-                     entry.at("Text2") + "')");
+  std::set<int> kinds;
+  for (const auto& entry : statements.Table(validation::kCatalogueTable)) kinds.insert(std::stoi(entry.at("id")));
+  ASSERT_FALSE(kinds.empty());
+  for (const int kind : kinds) {
+    SCOPED_TRACE("report kind " + std::to_string(kind));
+    db::Database& database = statements.database();
+    db::Table catalogue(database);
+    catalogue.SetTableName(validation::kCatalogueTable);
+    catalogue.Open();
+    const validation::KindHeader header = validation::FindKindHeader(catalogue, kind);
+    db::Table result(database);
+    result.SetTableName(header.result_table);
+    validation::CheckRun run(database, result, catalogue);
+    run.OnStatement = [&](const std::string&) { statements.Count(); };
+    try {
+      run.Run({kind, validation::CheckReportTypeFilter(kind), validation::CheckSelectSuffix(kind), "",
+               header.result_register_text});
+    } catch (const EngineError& error) {
+      ADD_FAILURE() << error.what();
     }
-  }
-  for (const auto& [kind, result] : results) {
-    statements.Run("delete from " + result +
-                   " where 编号 is null and (字段名='qj25' or 字段名='qj26' or 字段名='qj27' or 字段名='qj01')");
-    statements.Run("select * from " + result + " order by 状态 desc,编号");
-    statements.Run("delete from sendname.db where id=1 and name='" + result + "'");
-    statements.Run("insert into sendname.db (id,name,text) values (1,'" + result + "','结果')");
   }
 }
 

@@ -267,6 +267,11 @@ TEST_F(EnterpriseQueryTest, QueriesAndTotalsRunOverJoinedTables) {
   TickItem(w.CheckListBox2, Place(d.sum_fields, "b.QE14"));
   ASSERT_TRUE(Press(w.Button9));
   EXPECT_EQ(Grid(), (std::vector<std::vector<std::string>>{{"1", "40", "", "7"}}));
+  // "返回" keeps the ticks but lets the result go.
+  ASSERT_TRUE(Press(w.Button8));
+  EXPECT_FALSE(w.Query1.Active());
+  EXPECT_TRUE(w.CheckListBox2.Checked(Place(d.sum_fields, "b.QE14")));
+  Open(1);
 
   // Without a sum field the result closes and nothing is run.
   TickItem(w.CheckListBox2, Place(d.sum_fields, "a.QC05"));

@@ -1,10 +1,10 @@
-#include "platform/db/packed_row.h"
+#include "platform/types/packed_row.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-namespace veltra::db {
+namespace veltra {
 namespace {
 
 // The block: this header, a kind byte per field (padded to eight bytes),
@@ -21,6 +21,9 @@ constexpr unsigned char kSpilled = 0xF;
 constexpr std::size_t kSlot = sizeof(std::uint64_t);
 
 std::size_t KindsSize(std::size_t fields) { return (fields + kSlot - 1) / kSlot * kSlot; }
+
+// Where the spilled values begin in a block of `fields` fields.
+std::size_t SpilledAt(std::size_t fields) { return sizeof(Header) + KindsSize(fields) + fields * kSlot; }
 
 bool HasChars(Value::Kind kind) { return kind == Value::Kind::Text || kind == Value::Kind::Bytes; }
 
@@ -56,7 +59,7 @@ void PackedRow::Pack(const Row& values, Row* owner) {
   for (const Value& value : values) spilled += Spills(value) ? 1 : 0;
   const std::size_t fields = values.size();
   const std::size_t slots_at = sizeof(Header) + KindsSize(fields);
-  const std::size_t spilled_at = slots_at + fields * kSlot;
+  const std::size_t spilled_at = SpilledAt(fields);
   block_ = static_cast<unsigned char*>(::operator new(spilled_at + spilled * sizeof(Value)));
   new (block_) Header{static_cast<std::uint32_t>(fields), spilled};
   unsigned char* kinds = block_ + sizeof(Header);
@@ -83,9 +86,18 @@ void PackedRow::Pack(const Row& values, Row* owner) {
 PackedRow::~PackedRow() {
   if (!block_) return;
   const Header& header = *reinterpret_cast<const Header*>(block_);
-  Value* spills = reinterpret_cast<Value*>(block_ + sizeof(Header) + KindsSize(header.fields) + header.fields * kSlot);
+  Value* spills = reinterpret_cast<Value*>(block_ + SpilledAt(header.fields));
   for (std::uint32_t i = 0; i < header.spilled; ++i) spills[i].~Value();
   ::operator delete(block_);
+}
+
+std::size_t PackedRow::Bytes() const {
+  if (!block_) return 0;
+  const Header& header = *reinterpret_cast<const Header*>(block_);
+  const Value* spills = reinterpret_cast<const Value*>(block_ + SpilledAt(header.fields));
+  std::size_t bytes = SpilledAt(header.fields) + header.spilled * sizeof(Value);
+  for (std::uint32_t i = 0; i < header.spilled; ++i) bytes += CharsOf(spills[i]).size();
+  return bytes;
 }
 
 std::size_t PackedRow::size() const { return block_ ? reinterpret_cast<const Header*>(block_)->fields : 0; }
@@ -159,4 +171,4 @@ Row PackedRow::Unpack() const {
   return row;
 }
 
-}  // namespace veltra::db
+}  // namespace veltra

@@ -4,7 +4,7 @@
 // do not fit a slot, kept as values so that long ones share their box.
 // A survey table, mostly numbers, takes about half the memory of a row of
 // values; a field is read where it lies, without unpacking the rest.
-// Internal to the table engine.
+// The table engine holds its records so, and a statement its result.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -12,7 +12,7 @@
 
 #include "platform/types/value.h"
 
-namespace veltra::db {
+namespace veltra {
 
 using Row = std::vector<Value>;
 
@@ -43,6 +43,8 @@ class PackedRow {
   // `row` sized to the record.
   void UnpackInto(Row& row, const std::vector<std::size_t>* fields = nullptr) const;
   Row Unpack() const;
+  // The memory the record takes: its block and the long texts it holds.
+  std::size_t Bytes() const;
   // Sets one field: in its slot when the old and the new value both fit
   // one, else by packing the record again.
   void Set(std::size_t field, Value value);
@@ -56,4 +58,4 @@ class PackedRow {
   unsigned char* block_ = nullptr;
 };
 
-}  // namespace veltra::db
+}  // namespace veltra

@@ -1,4 +1,4 @@
-#include "platform/db/packed_row.h"
+#include "platform/types/packed_row.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace veltra::db {
+namespace veltra {
 namespace {
 
 // Every kind at the edges of its slot: texts and bytes around the eight
@@ -60,4 +60,4 @@ TEST(PackedRow, GivesBackEveryValueAsItWasPacked) {
 }
 
 }  // namespace
-}  // namespace veltra::db
+}  // namespace veltra
