@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/db/packed_row.h"
+#include "platform/types/packed_row.h"
 
 namespace veltra::db {
 

@@ -52,8 +52,10 @@ TEST(RecordIndex, OrdersRecordsAsTheirValuesCompareWithTiesInFileOrder) {
     std::vector<Row> rows(400);
     for (Row& row : rows) row = RandomRow(random);
     if (!c.odd.is_null()) rows[17][FindField(fields, SplitFieldList(c.fields).front())] = c.odd;
-    const std::vector<Row> values = rows;
-    RecordStore store("t", fields, std::move(rows));
+    std::vector<PackedRow> packed;
+    for (const Row& row : rows) packed.emplace_back(row);
+    const std::vector<Row>& values = rows;
+    RecordStore store("t", fields, std::move(packed));
     RecordIndex index({"i", c.fields, false, false, c.case_insensitive, c.descending}, store);
 
     std::vector<std::size_t> expected(values.size());
