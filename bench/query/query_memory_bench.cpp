@@ -1,9 +1,9 @@
 // The query window's "全部选中" query (every field of the enterprises,
 // their products and their projects) on a working folder made by
 // make_survey_folder: the resident memory before it, with its result
-// shown, after "返回" and after the same query and "返回" again; then a
-// statement typed without a join key: how long until it is refused, and
-// the memory after.
+// shown, after "返回" and after the same query and "返回" again; then
+// statements typed without a join key: how long until each is refused,
+// and the memory after.
 //
 //   query_memory_bench --folder DIR
 #include <unistd.h>
@@ -55,8 +55,8 @@ class PrintedMessages : public ui::UiService {
   int ScreenWidth() override { return 1024; }
 };
 
-void RunKeylessJoin(query::TF_query& window) {
-  window.Memo1.SetLines({"select a.qa01, b.qe01 from kfq_1.db a, kfq_2.db b where a.qc05 > b.qe14"});
+void RunKeylessJoin(query::TF_query& window, const std::string& statement) {
+  window.Memo1.SetLines({statement});
   const auto start = std::chrono::steady_clock::now();
   window.Button13.click();  // 直接输入SQL语句操作数据库
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   RunAllFields(window);
   RunAllFields(window);
   window.Show();
-  RunKeylessJoin(window);
+  RunKeylessJoin(window, "select * from kfq_1.db a, kfq_2.db b");
+  RunKeylessJoin(window, "select a.qa01, b.qe01 from kfq_1.db a, kfq_2.db b where a.qc05 > b.qe14");
   return 0;
 }

@@ -25,8 +25,11 @@ class CursorView {
  public:
   void Rebuild(const RecordStore& store, CursorSpec spec);
 
-  std::size_t size() const { return records_.size(); }
-  StoredRecord* at(std::size_t index) const { return records_[index]; }
+  std::size_t size() const { return size_; }
+  StoredRecord* at(std::size_t index) const {
+    const std::size_t run = RunOf(index);
+    return runs_[run][index - starts_[run]];
+  }
   std::uint64_t version() const { return version_; }
   void set_version(std::uint64_t version) { version_ = version; }
 
@@ -40,9 +43,18 @@ class CursorView {
 
  private:
   bool Before(const StoredRecord& a, const StoredRecord& b) const;
+  // The run holding `index`, which is below size().
+  std::size_t RunOf(std::size_t index) const;
+  // Runs from `run` on start `by` further on.
+  void ShiftStarts(std::size_t run, std::ptrdiff_t by);
   CursorSpec spec_;
   mutable Row filtered_;  // the record a filter is evaluated on
-  std::vector<StoredRecord*> records_;
+  // The records in runs of a bounded length, so that a record added or
+  // taken away moves the others of its run only.
+  std::vector<std::vector<StoredRecord*>> runs_;
+  std::vector<std::size_t> starts_;  // of each run, in the view
+  std::size_t size_ = 0;
+  mutable std::size_t last_run_ = 0;  // reads in sequence find their run at once
   std::uint64_t version_ = 0;
 };
 

@@ -470,8 +470,9 @@ void DataSet::ClearFields() {
 void DataSet::FlushBuffers() {
   CheckActive();
   CheckBrowseMode();
-  store_->Sync();
+  // A flush that failed was told; closing does not make it good unseen.
   posts_held_ = false;
+  store_->Sync();
 }
 
 void DataSet::HoldPostsUntilFlush() {

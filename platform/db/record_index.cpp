@@ -61,7 +61,7 @@ bool RecordIndex::Less(const StoredRecord& a, const StoredRecord& b) const {
   return order != 0 ? order < 0 : a.serial < b.serial;
 }
 
-std::size_t RecordIndex::LowerBound(const Row& key, std::size_t count) const {
+std::size_t RecordIndex::SortedLowerBound(const Row& key, std::size_t count) const {
   Sort();
   const auto it = std::lower_bound(ordered_.begin(), ordered_.end(), &key,
                                    [&](const StoredRecord* record, const Row* k) {
@@ -70,8 +70,13 @@ std::size_t RecordIndex::LowerBound(const Row& key, std::size_t count) const {
   return static_cast<std::size_t>(it - ordered_.begin());
 }
 
+std::size_t RecordIndex::LowerBound(const Row& key, std::size_t count) const {
+  Merge();
+  return SortedLowerBound(key, count);
+}
+
 std::size_t RecordIndex::UpperBound(const Row& key, std::size_t count) const {
-  Sort();
+  Merge();
   const auto it = std::upper_bound(ordered_.begin(), ordered_.end(), &key,
                                    [&](const Row* k, const StoredRecord* record) {
                                      return CompareKeys(record->values, *k, count) > 0;
@@ -86,15 +91,20 @@ const StoredRecord* RecordIndex::FindClash(const Row& values, const StoredRecord
     return nullptr;
   }
   const std::size_t count = key_fields_.size();
-  for (std::size_t i = LowerBound(values, count);
+  for (std::size_t i = SortedLowerBound(values, count);
        i < ordered_.size() && CompareKeys(ordered_[i]->values, values, count) == 0; ++i) {
     if (ordered_[i] != self) return ordered_[i];
+  }
+  for (auto it = added_.lower_bound(KeyProbe{&values, count});
+       it != added_.end() && CompareKeys((*it)->values, values, count) == 0; ++it) {
+    if (*it != self) return *it;
   }
   return nullptr;
 }
 
 void RecordIndex::Reset() {
   ordered_.clear();
+  added_.clear();
   sorted_ = false;
 }
 
@@ -121,23 +131,42 @@ void RecordIndex::Sort() const {
   sorted_ = true;
 }
 
-std::size_t RecordIndex::PositionOf(const StoredRecord& record) const {
+void RecordIndex::Merge() const {
   Sort();
-  const auto it = std::lower_bound(
-      ordered_.begin(), ordered_.end(), &record,
-      [&](const StoredRecord* a, const StoredRecord* b) { return Less(*a, *b); });
-  return static_cast<std::size_t>(it - ordered_.begin());
+  if (added_.empty()) return;
+  const std::vector<StoredRecord*> added(added_.begin(), added_.end());
+  const auto less = [&](const StoredRecord* a, const StoredRecord* b) { return Less(*a, *b); };
+  std::vector<std::size_t> places;
+  places.reserve(added.size());
+  auto from = ordered_.begin();
+  for (StoredRecord* record : added) {
+    from = std::lower_bound(from, ordered_.end(), record, less);
+    places.push_back(static_cast<std::size_t>(from - ordered_.begin()));
+  }
+  // From the back, each run of sorted records moves past the added ones after it.
+  std::size_t end = ordered_.size();
+  ordered_.resize(end + added.size());
+  for (std::size_t i = added.size(); i-- > 0;) {
+    const auto place = static_cast<std::ptrdiff_t>(places[i]);
+    std::move_backward(ordered_.begin() + place, ordered_.begin() + static_cast<std::ptrdiff_t>(end),
+                       ordered_.begin() + static_cast<std::ptrdiff_t>(end + i + 1));
+    ordered_[places[i] + i] = added[i];
+    end = places[i];
+  }
+  added_.clear();
 }
 
 void RecordIndex::Insert(StoredRecord* record) {
-  ordered_.insert(ordered_.begin() + static_cast<std::ptrdiff_t>(PositionOf(*record)), record);
+  Sort();  // before the record is among the store's, or it would be there twice
+  added_.insert(record);
 }
 
 void RecordIndex::Erase(StoredRecord* record) {
-  const std::size_t position = PositionOf(*record);
-  if (position < ordered_.size() && ordered_[position] == record) {
-    ordered_.erase(ordered_.begin() + static_cast<std::ptrdiff_t>(position));
-  }
+  if (added_.erase(record) > 0) return;
+  Sort();
+  const auto it = std::lower_bound(ordered_.begin(), ordered_.end(), record,
+                                   [&](const StoredRecord* a, const StoredRecord* b) { return Less(*a, *b); });
+  if (it != ordered_.end() && *it == record) ordered_.erase(it);
 }
 
 }  // namespace veltra::db

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,16 +38,20 @@ class RecordStore;
 
 // The records of a store ordered by an index's key, then by file order.
 // Sorted the first time it is used, so that a table opens without sorting
-// the indexes nobody reads yet.
+// the indexes nobody reads yet. Records added are kept aside in order and
+// put in their places together when the order is next read whole, so that
+// adding many records out of key order does not move the others each time.
 class RecordIndex {
  public:
   RecordIndex(IndexDef def, const RecordStore& store);
+  RecordIndex(const RecordIndex&) = delete;  // the added records' order points at it
+  RecordIndex& operator=(const RecordIndex&) = delete;
 
   const IndexDef& def() const { return def_; }
   const std::vector<int>& key_fields() const { return key_fields_; }
   bool unique() const { return def_.primary || def_.unique; }
   const std::vector<StoredRecord*>& ordered() const {
-    Sort();
+    Merge();
     return ordered_;
   }
 
@@ -69,14 +74,32 @@ class RecordIndex {
   void Erase(StoredRecord* record);  // with the values it was inserted with
 
  private:
+  // The first `count` fields of a key searched for among the added records.
+  struct KeyProbe {
+    const Row* key;
+    std::size_t count;
+  };
+  struct AddedOrder {
+    using is_transparent = void;
+    const RecordIndex* index;
+    bool operator()(const StoredRecord* a, const StoredRecord* b) const { return index->Less(*a, *b); }
+    bool operator()(const StoredRecord* a, const KeyProbe& key) const {
+      return index->CompareKeys(a->values, *key.key, key.count) < 0;
+    }
+  };
+
   void Sort() const;
+  // Puts the added records in their places, moving every record once.
+  void Merge() const;
+  // Among the records sorted so far, without the added ones.
+  std::size_t SortedLowerBound(const Row& key, std::size_t count) const;
   template <typename A, typename B>
   int CompareKeysOf(const A& a, const B& b, std::size_t count) const;
-  std::size_t PositionOf(const StoredRecord& record) const;
   IndexDef def_;
   std::vector<int> key_fields_;
   const RecordStore& store_;
   mutable std::vector<StoredRecord*> ordered_;
+  mutable std::set<StoredRecord*, AddedOrder> added_{AddedOrder{this}};
   mutable bool sorted_ = false;
 };
 

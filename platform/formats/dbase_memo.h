@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "platform/formats/file_io.h"
-#include "platform/formats/rollback_journal.h"
 
 namespace veltra::formats {
 
@@ -43,12 +42,11 @@ class DBaseMemoFile {
   void RecordsSynced();
   // After a group was undone: what was learnt no longer holds.
   void Forget();
-  void Sync() { file_.Sync(); }
   // Block 0 as it is, whose block size and header a new memo file in its
   // place keeps.
   std::string HeaderBlock() const;
-  // Its writes go to `journal` until that commits or rolls back.
-  void Journal(RollbackJournal& journal) { journal.Track(file_); }
+  // For the table's writer, which orders its writes and syncs.
+  RandomAccessFile& file() { return file_; }
 
  private:
   std::uint32_t BlocksOf(std::uint32_t block) const;

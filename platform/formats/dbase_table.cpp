@@ -13,7 +13,7 @@
 #include "platform/formats/dbase_memo.h"
 #include "platform/formats/file_io.h"
 #include "platform/formats/record_checks.h"
-#include "platform/formats/rollback_journal.h"
+#include "platform/formats/table_writer.h"
 #include "platform/formats/table_recovery.h"
 #include "platform/text/gbk.h"
 #include "platform/types/error.h"
@@ -82,21 +82,14 @@ class DBaseTable final : public TableFile {
  public:
   explicit DBaseTable(const std::filesystem::path& path)
       : path_(path), file_(OpenForWriteIfAllowed(path)) {
-    const std::uint64_t size = file_.Size();
-    const std::string first = file_.ReadAt(0, std::min<std::uint64_t>(size, kDbfHeaderSize));
-    const std::uint16_t header_length = ParseHeaderLength(first, path_);
-    header_bytes_ = file_.ReadAt(0, std::min<std::uint64_t>(size, header_length));
-    header_ = ParseDbfHeader(header_bytes_, size, path_);
-    code_page_ = DbfCodePage(header_, path_);
+    writer_.SetTable(&file_);
+    ReadHeader();
     fields_ = ToFieldDefs(header_.fields);
     if (header_.has_memo()) OpenMemo();
     ScanDeletionFlags();
     code_page_unknown_ = header_.language_driver == kLanguageDriverNone && !AllTextReadsAsGbk();
-    count_on_disk_ = header_.record_count;
   }
-  ~DBaseTable() override {
-    SettleHeldPostsOnClose(journal_, [this] { CountHeldRecords(); });
-  }
+  ~DBaseTable() override { writer_.Close(); }
   DBaseTable(const DBaseTable&) = delete;
   DBaseTable& operator=(const DBaseTable&) = delete;
 
@@ -113,7 +106,7 @@ class DBaseTable final : public TableFile {
 
   void Rewrite(const std::vector<Record>& records) override {
     RefuseIfCodePageUnknown();
-    CommitHeldGroup(journal_);  // its journal would roll back over the new file
+    writer_.CommitHeldGroup();  // its journal would roll back over the new file
     const KeptLayout kept{header_bytes_, memo_ ? std::optional(memo_->HeaderBlock()) : std::nullopt};
     WriteDBaseTable(path_, header_, records, code_page_, &kept);
   }
@@ -122,7 +115,7 @@ class DBaseTable final : public TableFile {
   // memo file, which stays as it is.
   void Pack() override {
     CheckWritable();
-    CommitHeldGroup(journal_);  // its journal would roll back over the new file
+    writer_.CommitHeldGroup();  // its journal would roll back over the new file
     std::string content = KeptDbfHeader(header_bytes_, static_cast<std::uint32_t>(live_.size()));
     content.reserve(content.size() + live_.size() * header_.record_length + 1);
     ForEachRecordChunk([&](std::uint64_t, std::string_view chunk) {
@@ -145,15 +138,16 @@ class DBaseTable final : public TableFile {
     return records;
   }
 
+  // The record goes past the count, where no reader looks; the writer
+  // takes it in once it is on the disk.
   void Append(const Record& record) override {
     CheckWritable();
-    FlushRun();
     const std::string bytes = Encode(record);
     const std::uint32_t index = header_.record_count;
-    file_.WriteAt(RecordOffset(index), bytes + kEndOfFile);
+    writer_.WriteNew(file_, RecordOffset(index), bytes + kEndOfFile);
     live_.push_back(index);
     header_.record_count = index + 1;
-    if (!holding_ || journal_.active()) CountHeldRecords();
+    writer_.TakeIn();
   }
 
   void Overwrite(std::size_t position, const Record& record) override { OverwriteRecord(position, record, nullptr); }
@@ -166,36 +160,16 @@ class DBaseTable final : public TableFile {
   void OverwriteRecord(std::size_t position, const Record& record, const std::vector<bool>* changed) {
     CheckWritable();
     const std::uint32_t index = LiveIndex(position);
-    if (!JoinsHeldGroup(index) && !journal_.active() && index < count_on_disk_ &&
-        CrossesSector(RecordOffset(index), header_.record_length)) {
-      // A disk writes a sector whole, not a record that spans two.
-      WriteAlone(journal_, [&] { OverwriteRecord(position, record, changed); });
-      return;
-    }
-    const std::string previous = RecordBytes(index);
-    std::string bytes = Encode(record, previous, UnchangedCells(index, previous, record, changed));
-    if (!journal_.active()) {
-      if (index < count_on_disk_) SyncBeforePublishing(false);
-      file_.WriteAt(RecordOffset(index), bytes);
-      ReleaseReplacedMemos(previous, bytes);
-      return;
-    }
-    // In a group, records changed one after another go out in one write.
-    if (run_.empty() || index != run_first_ + run_.size() / header_.record_length || run_.size() >= kScanBytes) {
-      FlushRun();
-      run_first_ = index;
-    }
-    run_ += bytes;
+    const std::string previous = writer_.Read(file_, RecordOffset(index), header_.record_length);
+    const std::string bytes = Encode(record, previous, UnchangedCells(index, previous, record, changed));
+    WriteRecordBytes(index, bytes);
     ReleaseReplacedMemos(previous, bytes);  // only once the record no longer points there
   }
 
   void Remove(std::size_t position) override {
     CheckWritable();
     const std::uint32_t index = LiveIndex(position);
-    JoinsHeldGroup(index);
-    FlushRun();
-    CountHeldRecords();
-    file_.WriteAt(RecordOffset(index), std::string(1, kDeleted));
+    WriteRecordBytes(index, std::string(1, kDeleted));
     live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(position));
   }
 
@@ -203,7 +177,6 @@ class DBaseTable final : public TableFile {
   // header, written last, takes them in.
   void AppendMany(const std::vector<const Record*>& records) override {
     CheckWritable();
-    FlushRun();
     const std::size_t per_write = std::max<std::size_t>(1, kScanBytes / header_.record_length);
     std::uint32_t index = header_.record_count;
     for (std::size_t done = 0; done < records.size();) {
@@ -212,49 +185,20 @@ class DBaseTable final : public TableFile {
       bytes.reserve(chunk * header_.record_length + 1);
       for (std::size_t i = 0; i < chunk; ++i) bytes += Encode(*records[done + i]);
       if (done + chunk == records.size()) bytes += kEndOfFile;
-      file_.WriteAt(RecordOffset(index), bytes);
+      writer_.WriteNew(file_, RecordOffset(index), bytes);
       index += static_cast<std::uint32_t>(chunk);
       done += chunk;
     }
     for (std::uint32_t i = header_.record_count; i < index; ++i) live_.push_back(i);
-    WriteCount(index);
+    header_.record_count = index;
+    writer_.TakeIn();
   }
 
-  // The memo first: a synced record never points at memo bytes not yet on the disk.
-  void Sync() override {
-    if (CommitHeldGroup(journal_)) {
-      holding_ = false;
-      return;
-    }
-    CountHeldRecords();
-    if (memo_) memo_->Sync();
-    memo_written_ = false;
-    file_.Sync();
-    if (memo_) memo_->RecordsSynced();
-    holding_ = false;
-  }
-  void HoldAppendsUntilSync() override { holding_ = true; }
-
- protected:
-  void BeginGroup() override {
-    CommitHeldGroup(journal_);
+  void Sync() override { writer_.Sync(); }
+  void HoldAppendsUntilSync() override { writer_.HoldAppendsUntilSync(); }
+  void WriteAllOrNothing(const std::function<void()>& writes) override {
     CheckWritable();
-    CountHeldRecords();
-    StartJournal();
-  }
-
-  void CommitGroup() override {
-    FlushRun();
-    journal_.Commit();
-    if (memo_) memo_->RecordsSynced();
-  }
-
-  void AbandonGroup() override {
-    run_.clear();
-    journal_.RollBack();
-    if (memo_) memo_->Forget();
-    header_.record_count = count_on_disk_ = group_start_.first;
-    live_ = std::move(group_start_.second);
+    writer_.AllOrNothing(writes);
   }
 
  private:
@@ -264,6 +208,24 @@ class DBaseTable final : public TableFile {
     return RandomAccessFile(path, RandomAccessFile::Mode::ReadOnly);
   }
 
+  void ReadHeader() {
+    const std::uint64_t size = file_.Size();
+    const std::string first = file_.ReadAt(0, std::min<std::uint64_t>(size, kDbfHeaderSize));
+    const std::uint16_t header_length = ParseHeaderLength(first, path_);
+    header_bytes_ = file_.ReadAt(0, std::min<std::uint64_t>(size, header_length));
+    header_ = ParseDbfHeader(header_bytes_, size, path_);
+    code_page_ = DbfCodePage(header_, path_);
+    count_on_disk_ = header_.record_count;
+  }
+
+  // After a group was rolled back: the count and the deletion marks as the file holds them.
+  void Reload() {
+    ReadHeader();
+    live_.clear();
+    ScanDeletionFlags();
+    if (memo_) memo_->Forget();
+  }
+
   // Without it memos read as blank and CheckWritable refuses every change.
   void OpenMemo() {
     const auto memo_path = FindMemoFile(path_);
@@ -271,6 +233,7 @@ class DBaseTable final : public TableFile {
     memo_.emplace(*memo_path, header_.dbase3_memo() ? MemoStyle::DBase3 : MemoStyle::DBase4,
                   ::access(memo_path->c_str(), W_OK) == 0 ? RandomAccessFile::Mode::ReadWrite
                                                            : RandomAccessFile::Mode::ReadOnly);
+    writer_.SetMemo(&memo_->file());
   }
 
   std::uint64_t RecordOffset(std::uint32_t index) const {
@@ -279,6 +242,7 @@ class DBaseTable final : public TableFile {
 
   template <typename Visit>
   void ForEachRecordChunk(Visit&& visit) {
+    writer_.Flush();
     const std::uint32_t per_chunk = std::max<std::uint32_t>(1, kScanBytes / header_.record_length);
     for (std::uint32_t first = 0; first < header_.record_count; first += per_chunk) {
       const std::uint32_t count = std::min(per_chunk, header_.record_count - first);
@@ -407,7 +371,6 @@ class DBaseTable final : public TableFile {
         if (block && memo_->Holds(*block, bytes)) return *block;
       }
       if (!memo_->learnt()) LearnMemoSpace();
-      memo_written_ = true;
       return memo_->Store(bytes);
     }, previous, kept);
   }
@@ -416,13 +379,13 @@ class DBaseTable final : public TableFile {
     return DecodeMemoPointer(record.substr(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.length)));
   }
 
-  // A record's bytes as written so far, in a group's pending run too.
-  std::string RecordBytes(std::uint32_t index) {
-    const std::uint32_t in_run = index - run_first_;
-    if (!run_.empty() && index >= run_first_ && in_run < run_.size() / header_.record_length) {
-      return run_.substr(std::size_t{in_run} * header_.record_length, header_.record_length);
+  // A record past the count is not read yet: its write is new bytes.
+  void WriteRecordBytes(std::uint32_t index, std::string_view bytes) {
+    if (index < count_on_disk_) {
+      writer_.Overwrite(file_, RecordOffset(index), bytes);
+    } else {
+      writer_.WriteNew(file_, RecordOffset(index), bytes);
     }
-    return file_.ReadAt(RecordOffset(index), header_.record_length);
   }
 
   // Every record's memos, deleted ones too, hold their blocks.
@@ -448,41 +411,16 @@ class DBaseTable final : public TableFile {
     }
   }
 
-  // Outside a group a post writes what is new (memo values, a record past
-  // the count) and syncs it before the write that makes a record point to
-  // it or the count take it in, so that a power cut leaves the record old
-  // or new whatever part of the writes since the last sync reached the disk.
-  void SyncBeforePublishing(bool record_written) {
-    if (journal_.active()) return;
-    if (memo_written_) memo_->Sync();
-    memo_written_ = false;
-    if (record_written) file_.Sync();
-  }
-
-  void StartJournal() {
-    journal_.Begin();
-    journal_.Track(file_);
-    if (memo_) memo_->Journal(journal_);
-    group_start_ = {header_.record_count, live_};
-  }
-
-  // While appends are held, a change to a counted record begins the group
-  // that the next Sync commits; the held records are counted in it.
-  // Whether the change is to go into that group.
-  bool JoinsHeldGroup(std::uint32_t index) {
-    if (!holding_ || index >= count_on_disk_) return false;
-    if (journal_.active()) return true;
-    CheckWritable();
-    StartJournal();
-    CountHeldRecords();
-    return true;
-  }
-
   // The header's count takes in the records written past it.
-  void CountHeldRecords() {
+  void TakeInAppends() {
     if (count_on_disk_ == header_.record_count) return;
-    SyncBeforePublishing(true);
-    WriteCount(header_.record_count);
+    writer_.Publish(file_, 1, EncodeDateAndCount(header_.record_count));
+    count_on_disk_ = header_.record_count;
+  }
+
+  void ForgetUntaken() {
+    header_.record_count = count_on_disk_;
+    while (!live_.empty() && live_.back() >= count_on_disk_) live_.pop_back();
   }
 
   std::uint32_t LiveIndex(std::size_t position) const {
@@ -490,33 +428,21 @@ class DBaseTable final : public TableFile {
     return live_[position];
   }
 
-  void FlushRun() {
-    if (run_.empty()) return;
-    file_.WriteAt(RecordOffset(run_first_), run_);
-    run_.clear();
-  }
-
-  void WriteCount(std::uint32_t count) {
-    file_.WriteAt(1, EncodeDateAndCount(count));
-    header_.record_count = count_on_disk_ = count;
-  }
-
   std::filesystem::path path_;
   RandomAccessFile file_;
+  TableWriter writer_{path_,
+                      {[this] { TakeInAppends(); }, [this] { ForgetUntaken(); }, [this] { Reload(); },
+                       [this] {
+                         if (memo_) memo_->RecordsSynced();
+                       }}};
   DbfHeader header_;
   std::string header_bytes_;  // as read, kept when the file is written again
   CodePage code_page_ = CodePage::Gbk();
   bool code_page_unknown_ = false;
   FieldDefs fields_;
   std::optional<DBaseMemoFile> memo_;
-  bool memo_written_ = false;  // since the memo file was last synced
-  std::uint32_t count_on_disk_ = 0;  // below header_.record_count while appends are held
-  bool holding_ = false;             // HoldAppendsUntilSync until the next sync
+  std::uint32_t count_on_disk_ = 0;  // below header_.record_count while appends are not taken in
   std::vector<std::uint32_t> live_;  // file index of each live record, in order
-  RollbackJournal journal_{path_};  // active while a group of writes is under way
-  std::pair<std::uint32_t, std::vector<std::uint32_t>> group_start_;  // count and live_ when it began
-  std::uint32_t run_first_ = 0;  // in a group: records changed in a row, not yet written
-  std::string run_;
 };
 
 }  // namespace

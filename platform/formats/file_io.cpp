@@ -233,13 +233,19 @@ void RandomAccessFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
   if (journal_) {
     journal_->Write(*this, offset, bytes);
   } else {
-    WriteAll(fd_, path_, bytes, offset);
+    WriteThrough(offset, bytes);
   }
 }
 
-void RandomAccessFile::WriteThrough(std::uint64_t offset, std::string_view bytes) { WriteAll(fd_, path_, bytes, offset); }
+void RandomAccessFile::WriteThrough(std::uint64_t offset, std::string_view bytes) {
+  unsynced_ = true;
+  WriteAll(fd_, path_, bytes, offset);
+}
 
-void RandomAccessFile::Sync() { SyncData(fd_, path_); }
+void RandomAccessFile::Sync() {
+  SyncData(fd_, path_);
+  unsynced_ = false;
+}
 
 void RandomAccessFile::Truncate(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowIo(path_, "truncate");
@@ -263,8 +269,11 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (observer) observer->BeforeSyncFolder(shown);
   const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the changes are made; only their flush to disk is left to the system
-  ::fsync(fd);
+  const int synced = ::fsync(fd);
+  const int cause = errno;
   ::close(fd);
+  // A file system that cannot flush a folder (EINVAL) keeps its entries as it can.
+  if (synced != 0 && cause != EINVAL) formats::ThrowIo(shown, "flush", cause);
 }
 
 void RefuseReplacingReadOnly(const std::filesystem::path& target) {

@@ -71,6 +71,8 @@ class RandomAccessFile {
   void Truncate(std::uint64_t size);
   // Forces the completed writes to the disk itself (fdatasync).
   void Sync();
+  // Whether bytes were written since the last Sync.
+  bool Unsynced() const { return unsynced_; }
   void SetJournal(RollbackJournal* journal) { journal_ = journal; }
 
  private:
@@ -82,6 +84,7 @@ class RandomAccessFile {
   std::filesystem::path path_;
   int fd_ = -1;
   bool writable_ = false;
+  bool unsynced_ = false;
   RollbackJournal* journal_ = nullptr;
 };
 

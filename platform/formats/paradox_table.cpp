@@ -126,6 +126,8 @@ void ParadoxTable::Load() {
   memo_path_ = FindCompanion(path_, ".mb");
   memo_file_missing_ = !memo_path_ && HasBlobField(fields_);
   WalkBlocks(MappedFile(path_));
+  writer_.SetTable(nullptr);
+  writer_.SetMemo(nullptr);
   file_.reset();
   memo_file_.reset();
   memo_writer_.reset();
@@ -180,8 +182,8 @@ void ParadoxTable::WalkBlocks(const MappedFile& file) {
     highest = std::max(highest, number);
     number = paradox::LoadLe16(head.data());
   }
-  linked_ = chain_.size();
   header_.file_blocks = std::max(header_.file_blocks, highest);
+  NoteTakenIn();
 }
 
 RecordCodec::MemoSource ParadoxTable::MemoSourceInto(std::optional<paradox::MemoReader>& memos) const {
@@ -202,7 +204,7 @@ std::vector<Record> ParadoxTable::ReadAll() {
 }
 
 void ParadoxTable::ReadEach(const std::function<void(std::size_t, Record&&)>& take) {
-  FlushGroupBlock();
+  writer_.Flush();
   RefuseIfReplaced();
   const RandomAccessFile file(path_, RandomAccessFile::Mode::ReadOnly);
   std::optional<paradox::MemoReader> memos;
@@ -234,7 +236,7 @@ void ParadoxTable::ReadEach(const std::function<void(std::size_t, Record&&)>& ta
 }
 
 std::string ParadoxTable::StoredRecords() {
-  FlushGroupBlock();
+  writer_.Flush();
   RefuseIfReplaced();
   const RandomAccessFile file(path_, RandomAccessFile::Mode::ReadOnly);
   const auto record_size = static_cast<std::size_t>(header_.record_size);
@@ -255,7 +257,7 @@ std::vector<Record> ParadoxTable::ReadRange(std::size_t first, std::size_t count
   if (count == 0) return records;
   Locate(first + count - 1, "read");  // refuses a range past the end
   auto [index, slot] = Locate(first, "read");
-  FlushGroupBlock();  // a group's latest writes are in the file before they are read
+  writer_.Flush();  // a group's latest writes are in the file before they are read
   std::unique_ptr<RandomAccessFile> own;
   if (!file_) {
     RefuseIfReplaced();
@@ -281,7 +283,7 @@ std::vector<Record> ParadoxTable::ReadRange(std::size_t first, std::size_t count
 }
 
 void ParadoxTable::ScanRecords(const RecordScan& scan) {
-  FlushGroupBlock();
+  writer_.Flush();
   RefuseIfReplaced();
   const MappedFile file(path_);
   std::optional<paradox::MemoReader> memos;

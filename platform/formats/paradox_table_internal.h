@@ -17,9 +17,9 @@
 #include "platform/formats/paradox_header.h"
 #include "platform/formats/paradox_memo.h"
 #include "platform/formats/paradox_record.h"
-#include "platform/formats/rollback_journal.h"
 #include "platform/formats/table_file.h"
 #include "platform/formats/table_recovery.h"
+#include "platform/formats/table_writer.h"
 
 namespace veltra::formats::paradox {
 
@@ -55,9 +55,7 @@ RecordSource Each(const std::vector<Record>& records);
 class ParadoxTable final : public TableFile {
  public:
   explicit ParadoxTable(std::filesystem::path path) : path_(std::move(path)) { Load(); }
-  ~ParadoxTable() override {
-    SettleHeldPostsOnClose(journal_, [this] { LinkHeldBlocksSynced(); });
-  }
+  ~ParadoxTable() override { writer_.Close(); }
   ParadoxTable(const ParadoxTable&) = delete;
   ParadoxTable& operator=(const ParadoxTable&) = delete;
 
@@ -83,7 +81,7 @@ class ParadoxTable final : public TableFile {
   std::vector<Record> ReadRange(std::size_t first, std::size_t count) override;
   void Rewrite(const std::vector<Record>& records) override { RewriteWith(records.size(), Each(records)); }
   void RewriteWith(std::size_t count, const RecordSource& record) override {
-    CommitHeldGroup(journal_);  // its journal would roll back over the new file
+    writer_.CommitHeldGroup();  // its journal would roll back over the new file
     WriteParadoxTable(path_, header_, count, record);
   }
   void Pack() override;
@@ -94,13 +92,12 @@ class ParadoxTable final : public TableFile {
   }
   void Remove(std::size_t position) override;
   void AppendMany(const std::vector<const Record*>& records) override;
-  void Sync() override;
-  void HoldAppendsUntilSync() override { holding_ = true; }
-
- protected:
-  void BeginGroup() override;
-  void CommitGroup() override;
-  void AbandonGroup() override;
+  void Sync() override { writer_.Sync(); }
+  void HoldAppendsUntilSync() override { writer_.HoldAppendsUntilSync(); }
+  void WriteAllOrNothing(const std::function<void()>& writes) override {
+    EnsureWritable();
+    writer_.AllOrNothing(writes);
+  }
 
  private:
   struct Block {
@@ -152,33 +149,17 @@ class ParadoxTable final : public TableFile {
   std::pair<std::size_t, int> Locate(std::size_t position, std::string_view action);
   // The first positions from block `index` on no longer hold.
   void PositionsChangedFrom(std::size_t index) { first_valid_ = std::min(first_valid_, index); }
-  void WriteRecordCount(const Block& block);
-  // The header's counts; in a group they are written once, at its end.
-  void WriteCounts();
-  void WriteCountsNow();
-  // Outside a group a post writes what is new (memo values, a new block)
-  // and syncs it before the write that makes a record point to it or the
-  // chain take it in, so that a power cut leaves the record old or new
-  // whatever part of the writes since the last sync reached the disk.
-  void SyncNewMemos();
-  void SyncNewBlock();
-  // Links the blocks held since the last sync to the chain on the disk;
-  // LinkHeldBlocksSynced syncs them first and then writes the counts.
-  void LinkHeldBlocks();
-  void LinkHeldBlocksSynced();
-  // Sync without ending HoldAppendsUntilSync.
-  void SyncFiles();
-  // While appends are held, a change to a block on the chain begins the
-  // group that the next Sync commits; the held blocks are linked in it.
-  // Whether the change is to go into that group.
-  bool JoinsHeldGroup(std::size_t index);
-  void StartJournal();
-  bool Held(std::size_t index) const { return index >= linked_; }
-  // In a group the block last changed is kept in memory and written when
-  // another block is wanted or the group ends, so a run of changes to one
-  // block costs one write.
-  char* GroupBlock(int number);
-  void FlushGroupBlock();
+  // The header's first bytes with the counts of the table as it is in memory.
+  std::string CountsHeader();
+  // Whether readers of the file on the disk take in the block chain_[index].
+  bool TakenIn(std::size_t index) const { return index < taken_in_.blocks; }
+  // Links the blocks appended since the last take-in to the chain on the
+  // disk and writes the counts that take in their records.
+  void TakeInAppends();
+  // What the disk takes in is what memory holds.
+  void NoteTakenIn();
+  void ForgetUntaken();
+  void RemoveFromBlock(std::size_t index, int slot);
 
   std::filesystem::path path_;
   std::optional<std::filesystem::path> memo_path_;
@@ -190,17 +171,23 @@ class ParadoxTable final : public TableFile {
   std::unique_ptr<RecordCodec> codec_;
   std::vector<Block> chain_;
   std::size_t first_valid_ = 0;  // blocks before this one know their first position
-  std::size_t linked_ = 0;       // blocks of chain_ that the chain on the disk holds
-  bool holding_ = false;         // HoldAppendsUntilSync until the next sync
   std::size_t record_count_ = 0;
+  // The table as the disk takes it in, which appends not yet taken in run ahead of.
+  struct TakenInState {
+    std::size_t blocks = 0;  // of chain_ on the chain on the disk
+    int last_count = 0;      // records of the last of them there
+    std::size_t records = 0;
+    std::uint32_t auto_increment = 0;
+    int file_blocks = 0;
+  } taken_in_;
   std::unique_ptr<RandomAccessFile> file_;
   std::unique_ptr<RandomAccessFile> memo_file_;
   std::unique_ptr<paradox::MemoWriter> memo_writer_;
-  bool memo_written_ = false;  // since the memo file was last synced
-  RollbackJournal journal_{path_};  // active while a group of writes is under way
-  int group_block_number_ = 0;       // 0: no block held
-  std::string group_block_;
-  bool group_counts_changed_ = false;
+  TableWriter writer_{path_,
+                     {[this] { TakeInAppends(); }, [this] { ForgetUntaken(); }, [this] { Load(); },
+                      [this] {
+                        if (memo_writer_) memo_writer_->Synced();
+                      }}};
   FileIdentity loaded_;  // the file the header and block chain were read from
 };
 

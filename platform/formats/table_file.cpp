@@ -5,7 +5,6 @@
 
 #include "platform/formats/dbase_table.h"
 #include "platform/formats/paradox_table.h"
-#include "platform/formats/rollback_journal.h"
 #include "platform/formats/table_recovery.h"
 #include "platform/formats/text_table.h"
 #include "platform/text/ascii.h"
@@ -49,43 +48,6 @@ std::vector<Record> TableFile::ReadRange(std::size_t first, std::size_t count) {
   }
   return {std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
           std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first + count))};
-}
-
-void TableFile::WriteAllOrNothing(const std::function<void()>& writes) {
-  BeginGroup();
-  try {
-    writes();
-    CommitGroup();
-  } catch (...) {
-    try {
-      AbandonGroup();
-    } catch (...) {
-      // What was left undone is undone when the table is next opened; the
-      // caller hears of the first failure.
-    }
-    throw;
-  }
-}
-
-void TableFile::WriteAlone(RollbackJournal& journal, const std::function<void()>& write) {
-  WriteAllOrNothing(write);
-  journal.RemoveEmpty();
-}
-
-// A commit that fails leaves the group open: a later Sync tries again, and
-// a table closed without one is rolled back to its last Sync when next opened.
-bool TableFile::CommitHeldGroup(RollbackJournal& journal) {
-  if (!journal.active()) return false;
-  CommitGroup();
-  journal.RemoveEmpty();
-  return true;
-}
-
-void TableFile::SettleHeldPostsOnClose(RollbackJournal& journal, const std::function<void()>& take_in) noexcept {
-  try {
-    if (!CommitHeldGroup(journal)) take_in();
-  } catch (const EngineError&) {
-  }
 }
 
 TableKind KindForPath(const std::filesystem::path& path) {

@@ -19,8 +19,6 @@
 
 namespace veltra::formats {
 
-class RollbackJournal;
-
 using Record = std::vector<Value>;
 
 enum class TableKind { Paradox, DBase, Text };
@@ -114,24 +112,7 @@ class TableFile {
   // all or none: a failure undoes those already done and rethrows, and a
   // kill is undone when the table is next opened. The files are synced
   // once at the end.
-  void WriteAllOrNothing(const std::function<void()>& writes);
-
- protected:
-  // From BeginGroup to CommitGroup the writes are kept undoable;
-  // AbandonGroup undoes them, file and object alike.
-  virtual void BeginGroup() = 0;
-  virtual void CommitGroup() = 0;
-  virtual void AbandonGroup() = 0;
-  // One record's change in place as a group of its own, whose journal file
-  // is not kept beside the table afterwards.
-  void WriteAlone(RollbackJournal& journal, const std::function<void()>& write);
-  // Commits the group that held appends began, if any, and removes its
-  // journal file; whether there was one.
-  bool CommitHeldGroup(RollbackJournal& journal);
-  // For a table closing: commits the held group, or else has `take_in`
-  // count or link the held appends. A failure leaves them as a kill would:
-  // the appends not taken in, the group rolled back at the next open.
-  void SettleHeldPostsOnClose(RollbackJournal& journal, const std::function<void()>& take_in) noexcept;
+  virtual void WriteAllOrNothing(const std::function<void()>& writes) = 0;
 };
 
 // Opens an existing table file; the kind follows the extension (.db,

@@ -174,16 +174,22 @@ class TextTable final : public TableFile {
   // Every write replaces the file whole and flushed.
   void Sync() override {}
 
- protected:
   // A group's writes change memory only; the file is written once at its end.
-  void BeginGroup() override { in_group_ = true; }
-  void CommitGroup() override {
-    in_group_ = false;
-    Save(std::move(lines_));
-  }
-  void AbandonGroup() override {
-    in_group_ = false;
-    Load();
+  void WriteAllOrNothing(const std::function<void()>& writes) override {
+    in_group_ = true;
+    try {
+      writes();
+      in_group_ = false;
+      Save(std::move(lines_));
+    } catch (...) {
+      in_group_ = false;
+      try {
+        Load();
+      } catch (const EngineError&) {
+        // Read again at the next open; the caller hears of the first failure.
+      }
+      throw;
+    }
   }
 
  private:

@@ -1,5 +1,8 @@
 // Key violations, index selection, key search and the import by key.
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 #include "platform/db/query.h"
 #include "platform/formats/file_io.h"
@@ -150,6 +153,43 @@ TEST_F(KeysTest, GotoKeyMovesWhenFoundAndStaysWhenNot) {
   EXPECT_FALSE(table.GotoKey());
   EXPECT_EQ(table.FieldByName("ID").AsString(), "P100");
   EXPECT_EQ(table.State(), DataSetState::Browse);
+}
+
+// Enough records, posted out of key order, that the views and indexes
+// hold them in several runs and keep many aside before they are merged.
+TEST_F(KeysTest, RecordsPostedOutOfKeyOrderAreCheckedFoundAndWalkedInKeyOrder) {
+  std::vector<int> numbers(1500);
+  std::iota(numbers.begin(), numbers.end(), 1000);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(46));
+  table.SetIndexName("kfq_1");
+  for (const int n : numbers) AddRecord(table, {"Q" + std::to_string(n), std::to_string(n), "名" + std::to_string(n)});
+  EXPECT_EQ(PostFailure({"Q1499", "9999"}), "Key violation.");
+  EXPECT_NE(PostFailure({"Q9999", "9999", "名1499"}), "");
+  table.SetKey();
+  table.FieldByName("QA01").SetAsString("1700");
+  ASSERT_TRUE(table.GotoKey());
+  table.Delete();
+  EXPECT_EQ(PostFailure({"Q1700", "1700", "名1700"}), "");
+
+  std::vector<std::string> expected = {"100", "200"};
+  for (const int n : numbers) expected.push_back(std::to_string(n));
+  std::sort(expected.begin(), expected.end());
+  Table other(db());
+  other.SetTableName("kfq_1.db");
+  other.GetIndexDefs() = MasterIndexes();
+  other.SetIndexName("kfq_1");
+  other.Open();
+  for (Table* walked : {&table, &other}) {
+    std::vector<std::string> keys;
+    for (walked->First(); !walked->Eof(); walked->Next()) keys.push_back(walked->FieldByName("QA01").AsString());
+    EXPECT_EQ(keys, expected);
+    for (const char* key : {"1000", "1700", "2499", "100"}) {
+      walked->SetKey();
+      walked->FieldByName("QA01").SetAsString(key);
+      EXPECT_TRUE(walked->GotoKey()) << key;
+      EXPECT_EQ(walked->FieldByName("QA01").AsString(), key);
+    }
+  }
 }
 
 TEST_F(KeysTest, IndexFieldNamesPicksTheIndexByItsLeadingFields) {
