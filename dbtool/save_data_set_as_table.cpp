@@ -100,6 +100,36 @@ void WritePrintoutColumns(db::Database& database, const db::DataSet& data_set, c
   columns.Close();
 }
 
+[[noreturn]] void RefuseTooLong(const fs::path& target, const FieldDef& def, std::size_t record, const Value& value,
+                                 std::size_t bytes, formats::TableKind kind) {
+  const std::string reason = "第" + std::to_string(record + 1) + "条记录的这个值有" + std::to_string(bytes) + "个字节，" +
+                             (kind == formats::TableKind::DBase ? "dBase" : "Paradox") + "表的字符字段最多" +
+                             std::to_string(MaxStringSize(kind)) + "个字节";
+  throw EngineError(EngineError::Kind::InvalidValue, target.string() + ": " + def.name + ": " + reason,
+                    {target.filename().string(), def.name, std::string(value.text()), 0, 0, reason});
+}
+
+// A string field of no size (a text table's) gets the width of its widest
+// value; one wider than the format allows gets the format's widest, when
+// its values fit there. A value that fits no field is refused, never cut.
+void FitStringSizes(FieldDefs& fields, const std::vector<db::Row>& rows, formats::TableKind kind,
+                    const fs::path& target) {
+  const int limit = MaxStringSize(kind);
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    FieldDef& def = fields[f];
+    if (def.type != FieldType::String || (def.size > 0 && def.size <= limit)) continue;
+    std::size_t widest = 1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const Value& value = rows[r][f];
+      if (value.kind() != Value::Kind::Text) continue;
+      const std::size_t bytes = text::GbkLength(value.text());
+      if (bytes > static_cast<std::size_t>(limit)) RefuseTooLong(target, def, r, value, bytes, kind);
+      widest = std::max(widest, bytes);
+    }
+    def.size = def.size == 0 ? static_cast<int>(widest) : limit;
+  }
+}
+
 }  // namespace
 
 FieldDefs SavedFieldDefs(const db::DataSet& data_set, const GridColumns* grid, formats::TableKind kind) {
@@ -116,9 +146,9 @@ FieldDefs SavedFieldDefs(const db::DataSet& data_set, const GridColumns* grid, f
     if (kind == formats::TableKind::Paradox && def.type == FieldType::Memo && def.size < 1) {
       def.size = kParadoxMemoLeader;
     }
-    if (def.type != FieldType::String) continue;
-    if (grid) def.size = grid->columns[i].width_chars;
-    def.size = std::clamp(def.size, 1, MaxStringSize(kind));
+    // A text table's field (size 0) is sized from its values once they are read.
+    if (def.type != FieldType::String || def.size == 0) continue;
+    if (grid) def.size = std::max(grid->columns[i].width_chars, 1);
   }
   if (kind == formats::TableKind::DBase) StoreNamesDBaseCannotHold(saved);
   if (kind == formats::TableKind::Paradox) ShortenNamesParadoxCannotHold(saved);
@@ -137,6 +167,7 @@ TableToSave PrepareTableToSave(db::Database& database, db::DataSet& data_set, co
   const formats::TableKind kind = formats::KindForPath(table.target);
   table.fields = SavedFieldDefs(data_set, grid, kind);
   table.rows = db::ConvertRows(data_set, table.fields, table.target.filename().string());
+  FitStringSizes(table.fields, table.rows, kind, table.target);
   if (kind == formats::TableKind::DBase) table.fields = formats::FitDbfNumberWidths(table.fields, table.rows, table.target);
   return table;
 }

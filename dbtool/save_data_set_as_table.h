@@ -3,7 +3,9 @@
 // name's extension (".dbf" dBase, ".txt" text, else Paradox). Given the
 // grid that shows the data set, the saved fields take the grid's column
 // titles as names and, for string fields, the column widths in characters
-// as sizes (at least 1, at most what the format allows). In a dBase file a
+// as sizes (at least 1). A string field without a size (a text table's)
+// is as wide as its widest value; no field is wider than the format
+// allows, and a value too long for that is refused. In a dBase file a
 // name dBase cannot store is cut to one it can (platform/formats/
 // dbase_names.h), the same name for the same columns every time, and each
 // number field is as wide as its values need (dbase_number_widths.h); in a
@@ -44,7 +46,8 @@ struct TableToSave {
 TableToSave PrepareTableToSave(db::Database& database, db::DataSet& data_set, const GridColumns* grid,
                                std::string_view name);
 
-// The field definitions the saved table gets in a file of `kind`.
+// The field definitions the saved table gets in a file of `kind`, before
+// its string fields are fitted to the values.
 FieldDefs SavedFieldDefs(const db::DataSet& data_set, const GridColumns* grid, formats::TableKind kind);
 
 }  // namespace veltra::dbtool

@@ -43,12 +43,15 @@ bool ParseDouble(std::string_view text, double& out) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+  // from_chars also reads "nan" and "inf", which no field may hold.
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
 Value ToFloat(const Value& value, const FieldDef& def, std::string_view owner) {
   switch (value.kind()) {
-    case Value::Kind::Float: return value;
+    case Value::Kind::Float:
+      if (std::isfinite(value.float_value())) return value;
+      break;
     case Value::Kind::Integer: return Value::Float(static_cast<double>(value.integer()));
     case Value::Kind::Boolean: return Value::Float(value.boolean() ? 1 : 0);
     case Value::Kind::Text: {
@@ -125,7 +128,7 @@ Value ToBoolean(const Value& value, const FieldDef& def, std::string_view owner)
   Refuse(value, def, owner);
 }
 
-Value ToText(const Value& value, const FieldDef& def, const formats::CodePage& code_page) {
+Value ToText(const Value& value, const FieldDef& def, std::string_view owner, const formats::CodePage& code_page) {
   const bool sized = def.type == FieldType::String && def.size > 0;
   if (value.kind() == Value::Kind::Text) {
     if (!sized) return value;
@@ -133,7 +136,12 @@ Value ToText(const Value& value, const FieldDef& def, const formats::CodePage& c
     return kept.size() == value.text().size() ? value : Value::Text(std::string(kept));
   }
   std::string text = value.ToDisplayText(sized ? static_cast<std::size_t>(def.size) : kNoWidth);
-  if (sized) text = std::string(code_page.Truncated(text, static_cast<std::size_t>(def.size)));
+  // A number or a date cut to the field's width would read as another one.
+  if (sized && text.size() > static_cast<std::size_t>(def.size)) {
+    throw EngineError(EngineError::Kind::InvalidValue,
+                      std::string(owner) + ": '" + text + "' is wider than field " + def.name,
+                      {std::string(owner), def.name, text, 0, 0, TooWideForString(def.size)});
+  }
   return Value::Text(std::move(text));
 }
 
@@ -152,7 +160,7 @@ Value Converted(const Value& value, const FieldDef& def, std::string_view owner,
   switch (def.type) {
     case FieldType::String:
     case FieldType::Memo:
-      return ToText(value, def, code_page);
+      return ToText(value, def, owner, code_page);
     case FieldType::Float:
     case FieldType::Money:
     case FieldType::Bcd:
@@ -184,7 +192,8 @@ bool HeldAsIs(const Value& value, const FieldDef& def) {
   switch (value.kind()) {
     case Value::Kind::Null: return true;
     case Value::Kind::Float:
-      return def.type == FieldType::Float || def.type == FieldType::Money || def.type == FieldType::Bcd;
+      return (def.type == FieldType::Float || def.type == FieldType::Money || def.type == FieldType::Bcd) &&
+             std::isfinite(value.float_value());
     case Value::Kind::Text:
       // No character is longer in a table's code page than in UTF-8.
       return def.type == FieldType::Memo ||

@@ -108,6 +108,8 @@ Value RecordCodec::DecodeField(const ParadoxField& f, const char* p, const MemoS
     case FieldType::Float:
     case FieldType::Money: {
       const auto v = DecodeDouble(p);
+      // NaN would pass every rule that compares it; no writer of ours stores one.
+      if (v && !std::isfinite(*v)) throw CorruptFieldError("number not finite");
       return v ? Value::Float(*v) : Value();
     }
     case FieldType::Bcd: {
@@ -241,7 +243,10 @@ void RecordCodec::EncodeField(const ParadoxField& f, const Value& v, char* p, st
       std::memcpy(p, v.bytes().data(), v.bytes().size());
       return;
     case FieldType::Float:
-    case FieldType::Money: EncodeDouble(v.AsDouble(), p); return;
+    case FieldType::Money:
+      if (!std::isfinite(v.AsDouble())) invalid("不是有限的数值");
+      EncodeDouble(v.AsDouble(), p);
+      return;
     case FieldType::Bcd:
       if (!EncodeBcd(v.AsDouble(), f.size_byte, p)) invalid("超出了32位数字");
       return;

@@ -59,27 +59,6 @@ ColumnType ResultType(const Expr& expr, const std::vector<BoundExpr>& children) 
   }
 }
 
-std::string OperatorName(const Expr& expr) {
-  switch (expr.kind) {
-    case Expr::Kind::Negate: return "neg";
-    case Expr::Kind::Arithmetic: return "ar" + std::to_string(static_cast<int>(expr.arithmetic));
-    case Expr::Kind::Concat: return "cat";
-    case Expr::Kind::Compare: return "cmp" + std::to_string(static_cast<int>(expr.compare));
-    case Expr::Kind::And: return "and";
-    case Expr::Kind::Or: return "or";
-    case Expr::Kind::Not: return "not";
-    case Expr::Kind::IsNull: return "isnull";
-    case Expr::Kind::Like: return "like";
-    case Expr::Kind::InList: return "in";
-    case Expr::Kind::Between: return "between";
-    case Expr::Kind::Function: return "fn" + std::to_string(static_cast<int>(expr.function));
-    case Expr::Kind::Cast:
-      return "cast" + std::to_string(static_cast<int>(expr.cast.type)) + "." +
-             std::to_string(expr.cast.size);
-    default: return "?";
-  }
-}
-
 BoundExpr::Kind BoundKind(Expr::Kind kind) {
   switch (kind) {
     case Expr::Kind::Negate: return BoundExpr::Kind::Negate;
@@ -108,12 +87,7 @@ BoundExpr BuildNode(const Expr& expr, std::vector<BoundExpr> children) {
   node.function = expr.function;
   node.negated = expr.negated;
   node.type = ResultType(expr, children);
-  node.signature = OperatorName(expr) + (expr.negated ? "!(" : "(");
-  for (const BoundExpr& child : children) {
-    node.tables |= child.tables;
-    node.signature += child.signature + ",";
-  }
-  node.signature += ")";
+  for (const BoundExpr& child : children) node.tables |= child.tables;
   node.children = std::move(children);
   return node;
 }
@@ -127,7 +101,6 @@ BoundExpr BuildConstant(const Value& value) {
   } else if (value.is_null()) {
     node.type = StringOf(1);
   }
-  node.signature = "k" + std::to_string(static_cast<int>(value.kind())) + ":" + value.ToDisplayText();
   return node;
 }
 
@@ -138,8 +111,33 @@ BoundExpr BuildColumnRef(int table, int column, ColumnType type) {
   node.column = column;
   node.type = type;
   node.tables = std::uint64_t{1} << table;
-  node.signature = "c" + std::to_string(table) + "." + std::to_string(column);
   return node;
+}
+
+// Whether two expressions compute the same value: the same operators over
+// the same fields and exactly the same constants.
+bool SameExpression(const BoundExpr& a, const BoundExpr& b) {
+  if (a.kind != b.kind || a.type.type != b.type.type || a.type.size != b.type.size ||
+      a.children.size() != b.children.size()) {
+    return false;
+  }
+  bool same = true;
+  switch (a.kind) {
+    case BoundExpr::Kind::Constant: same = a.constant == b.constant; break;
+    case BoundExpr::Kind::Column: same = a.table == b.table && a.column == b.column; break;
+    case BoundExpr::Kind::Arithmetic: same = a.arithmetic == b.arithmetic; break;
+    case BoundExpr::Kind::Compare: same = a.compare == b.compare; break;
+    case BoundExpr::Kind::Function: same = a.function == b.function; break;
+    default: break;
+  }
+  same = same && a.negated == b.negated;
+  for (std::size_t i = 0; same && i < a.children.size(); ++i) same = SameExpression(a.children[i], b.children[i]);
+  return same;
+}
+
+bool SameAggregate(const BoundAggregate& a, const BoundAggregate& b) {
+  if (a.kind != b.kind || a.argument.has_value() != b.argument.has_value()) return false;
+  return !a.argument || SameExpression(*a.argument, *b.argument);
 }
 
 std::string_view FileStem(std::string_view name) {
@@ -148,6 +146,13 @@ std::string_view FileStem(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   return name;
+}
+
+// The names a table answers to as a qualifier: its alias, else its name
+// as written or as a bare file name.
+std::vector<std::string_view> QualifierNames(const ScopeTable& table) {
+  if (!table.alias.empty()) return {table.alias};
+  return {table.name, FileStem(table.name)};
 }
 
 std::string ColumnText(const Expr& expr) {
@@ -167,6 +172,15 @@ Binder::Binder(std::vector<ScopeTable> tables) : tables_(std::move(tables)) {
     ErrorSubject subject;
     subject.reason = "一条语句最多只能用64个表";
     throw EngineError(EngineError::Kind::Unsupported, subject.reason, subject);
+  }
+  // A qualifier naming two tables would silently mean the first.
+  for (std::size_t t = 1; t < tables_.size(); ++t) {
+    for (std::string_view name : QualifierNames(tables_[t])) {
+      if (FindTable(name) < static_cast<int>(t)) {
+        RefuseAt(EngineError::Kind::Syntax, tables_[t].where,
+                 "语句中有两个表都叫“" + std::string(name) + "”，须给它们不同的别名");
+      }
+    }
   }
 }
 
@@ -250,7 +264,7 @@ void Binder::StartGrouping(std::vector<BoundExpr> keys) {
 
 std::optional<BoundExpr> Binder::MatchKey(const BoundExpr& bound) const {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    if (keys_[k].signature == bound.signature) {
+    if (SameExpression(keys_[k], bound)) {
       return BuildColumnRef(0, static_cast<int>(k), keys_[k].type);
     }
   }
@@ -261,11 +275,7 @@ BoundExpr Binder::BindGrouped(const Expr& expr) {
   if (expr.kind == Expr::Kind::Aggregate) {
     BoundAggregate aggregate;
     aggregate.kind = expr.aggregate;
-    aggregate.signature = "agg" + std::to_string(static_cast<int>(expr.aggregate));
-    if (!expr.args.empty()) {
-      aggregate.argument = BindSource(*expr.args[0], "合计函数的参数");
-      aggregate.signature += "(" + aggregate.argument->signature + ")";
-    }
+    if (!expr.args.empty()) aggregate.argument = BindSource(*expr.args[0], "合计函数的参数");
     switch (aggregate.kind) {
       case AggregateKind::Count:
       case AggregateKind::CountStar: aggregate.type = {FieldType::Integer, 0, 0}; break;
@@ -275,7 +285,7 @@ BoundExpr Binder::BindGrouped(const Expr& expr) {
       case AggregateKind::Max: aggregate.type = aggregate.argument->type; break;
     }
     std::size_t slot = 0;
-    while (slot < aggregates_.size() && aggregates_[slot].signature != aggregate.signature) ++slot;
+    while (slot < aggregates_.size() && !SameAggregate(aggregates_[slot], aggregate)) ++slot;
     const ColumnType type = aggregate.type;
     if (slot == aggregates_.size()) aggregates_.push_back(std::move(aggregate));
     return BuildColumnRef(0, static_cast<int>(keys_.size() + slot), type);

@@ -16,17 +16,18 @@ struct ScopeTable {
   std::string name;   // as written in the statement
   std::string alias;  // empty: none
   const FieldDefs* fields = nullptr;
+  Token where;  // where the statement names it, for errors
 };
 
 struct BoundAggregate {
   AggregateKind kind = AggregateKind::Count;
   std::optional<BoundExpr> argument;  // over the source row; none for COUNT(*)
   ColumnType type;
-  std::string signature;
 };
 
 class Binder {
  public:
+  // Throws EngineError Syntax when two tables answer to one name.
   explicit Binder(std::vector<ScopeTable> tables);
 
   const std::vector<ScopeTable>& tables() const { return tables_; }

@@ -33,7 +33,6 @@ struct BoundExpr {
   bool negated = false;
   std::vector<BoundExpr> children;
   std::uint64_t tables = 0;  // bit t set when the expression reads table t
-  std::string signature;     // equal signatures compute the same value (GROUP BY matching)
 };
 
 }  // namespace veltra::sql

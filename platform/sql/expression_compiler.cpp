@@ -19,12 +19,14 @@ Truth Not(Truth t) {
 
 Truth FromBool(bool b) { return b ? Truth::True : Truth::False; }
 
+// A non-finite number is unknown, as null is: NaN would otherwise equal anything.
+Truth CompareNumbers(CompareOp op, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return Truth::Unknown;
+  return FromBool(CompareResult(op, x < y ? -1 : (y < x ? 1 : 0)));
+}
+
 Truth Compare(CompareOp op, const Value& a, const Value& b) {
-  if (a.is_number() && b.is_number()) {
-    const double x = a.AsDouble();
-    const double y = b.AsDouble();
-    return FromBool(CompareResult(op, x < y ? -1 : (y < x ? 1 : 0)));
-  }
+  if (a.is_number() && b.is_number()) return CompareNumbers(op, a.AsDouble(), b.AsDouble());
   const std::optional<int> comparison = CompareValues(a, b);
   return comparison ? FromBool(CompareResult(op, *comparison)) : Truth::Unknown;
 }
@@ -52,10 +54,7 @@ TruthProgram CompileCompare(const BoundExpr& expr) {
     const double number = constant.AsDouble();
     return [=](RowSet rows) {
       const Value& value = (*rows[table])[column];
-      if (value.is_number()) {
-        const double x = value.AsDouble();
-        return FromBool(CompareResult(op, x < number ? -1 : (number < x ? 1 : 0)));
-      }
+      if (value.is_number()) return CompareNumbers(op, value.AsDouble(), number);
       return Compare(op, value, constant);
     };
   }

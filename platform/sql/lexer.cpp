@@ -51,13 +51,37 @@ class Lexer {
     }
   }
 
+  // Blanks and comments: "--" to the end of the line, "/* ... */".
   bool SkipBlanks() {
     bool skipped = false;
-    while (pos_ < text_.size() && IsBlank(Peek())) {
-      Advance();
+    for (;;) {
+      if (pos_ < text_.size() && IsBlank(Peek())) {
+        Advance();
+      } else if (Peek() == '-' && Peek(1) == '-') {
+        while (pos_ < text_.size() && Peek() != '\n') Advance();
+      } else if (Peek() == '/' && Peek(1) == '*') {
+        SkipBlockComment();
+      } else {
+        return skipped;
+      }
       skipped = true;
     }
-    return skipped;
+  }
+
+  void SkipBlockComment() {
+    Token start;
+    start.kind = Token::Kind::Symbol;
+    start.text = "/*";
+    start.line = line_;
+    start.column = column_;
+    Advance();
+    Advance();
+    while (!(Peek() == '*' && Peek(1) == '/')) {
+      if (pos_ >= text_.size()) RefuseAt(EngineError::Kind::Syntax, start, "从这里开始的注释没有结束的“*/”");
+      Advance();
+    }
+    Advance();
+    Advance();
   }
 
   void ReadToken(Token& token) {

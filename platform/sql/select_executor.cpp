@@ -51,9 +51,9 @@ Value Finish(AggregateKind kind, const AggregateState& state) {
   switch (kind) {
     case AggregateKind::Count:
     case AggregateKind::CountStar: return Value::Integer(state.count);
-    case AggregateKind::Sum: return state.count == 0 ? Value() : Value::Float(state.sum.Total());
+    case AggregateKind::Sum: return state.count == 0 ? Value() : FiniteOrNull(state.sum.Total());
     case AggregateKind::Avg:
-      return state.count == 0 ? Value() : Value::Float(state.sum.Total() / static_cast<double>(state.count));
+      return state.count == 0 ? Value() : FiniteOrNull(state.sum.Total() / static_cast<double>(state.count));
     case AggregateKind::Min:
     case AggregateKind::Max: return state.best;
   }

@@ -190,7 +190,7 @@ class SelectPlanner {
       step.null_row.assign(step.table->fields().size(), Value());
       step.used.assign(step.table->fields().size(), false);
       step.tested = step.used;
-      scope.push_back({joined.table.name, joined.table.alias, &step.table->fields()});
+      scope.push_back({joined.table.name, joined.table.alias, &step.table->fields(), joined.table.where});
       plan_.steps.push_back(std::move(step));
     }
     return scope;
@@ -309,14 +309,14 @@ class SelectPlanner {
       const Expr& expr = *item.expr;
       SortKey key;
       key.descending = item.descending;
-      if (expr.kind == Expr::Kind::Literal && expr.literal.is_number()) {
-        const double position = expr.literal.AsDouble();
-        if (!(position >= 1 && position <= static_cast<double>(plan_.columns.size())) ||
-            position != std::trunc(position)) {
+      if (const std::optional<double> position = WrittenNumber(expr)) {
+        if (!(*position >= 1 && *position <= static_cast<double>(plan_.columns.size())) ||
+            *position != std::trunc(*position)) {
           RefuseAt(EngineError::Kind::Syntax, expr.where,
-                   "排序依据中的第" + expr.where.text + "列不存在：结果只有" + std::to_string(plan_.columns.size()) + "列");
+                   "排序依据中的第" + std::string(*position < 0 ? "-" : "") + NumberToken(expr).text + "列不存在：结果只有" +
+                       std::to_string(plan_.columns.size()) + "列");
         }
-        key.value = static_cast<std::size_t>(position) - 1;
+        key.value = static_cast<std::size_t>(*position) - 1;
       } else if (const std::optional<std::size_t> alias = FindAlias(expr)) {
         key.value = *alias;
       } else {
@@ -325,6 +325,20 @@ class SelectPlanner {
       }
       plan_.sort.push_back(key);
     }
+  }
+
+  // A number as written, a negative one too (a position that can never be).
+  static std::optional<double> WrittenNumber(const Expr& expr) {
+    if (expr.kind == Expr::Kind::Negate) {
+      const std::optional<double> number = WrittenNumber(*expr.args[0]);
+      return number ? std::optional<double>(-*number) : std::nullopt;
+    }
+    if (expr.kind == Expr::Kind::Literal && expr.literal.is_number()) return expr.literal.AsDouble();
+    return std::nullopt;
+  }
+
+  static const Token& NumberToken(const Expr& expr) {
+    return expr.kind == Expr::Kind::Negate ? NumberToken(*expr.args[0]) : expr.where;
   }
 
   std::optional<std::size_t> FindAlias(const Expr& expr) const {

@@ -48,6 +48,8 @@ bool IsCalendar(Value::Kind kind) {
 }
 
 // Sort rank of a kind; Float and Integer share one.
+bool IsNonFinite(const Value& value) { return value.is_number() && !std::isfinite(value.AsDouble()); }
+
 int Rank(Value::Kind kind) {
   switch (kind) {
     case Value::Kind::Null: return 0;
@@ -84,7 +86,7 @@ std::optional<double> TextToNumber(std::string_view text) {
 }
 
 std::optional<int> CompareValues(const Value& a, const Value& b) {
-  if (a.is_null() || b.is_null()) return std::nullopt;
+  if (a.is_null() || b.is_null() || IsNonFinite(a) || IsNonFinite(b)) return std::nullopt;
   const Value::Kind ka = a.kind();
   const Value::Kind kb = b.kind();
   if (a.is_number() && b.is_number()) return ThreeWay(a.AsDouble(), b.AsDouble());
@@ -136,6 +138,8 @@ int SortCompare(const Value& a, const Value& b) {
   const int rb = Rank(b.kind());
   if (ra != rb) return ra < rb ? -1 : 1;
   if (ra == 0) return 0;
+  // Sorting orders infinities, which comparison leaves unknown.
+  if (ra == Rank(Value::Kind::Float)) return ThreeWay(a.AsDouble(), b.AsDouble());
   return *CompareValues(a, b);  // same rank: always comparable
 }
 
@@ -186,13 +190,15 @@ Value Arithmetic(ArithmeticOp op, const Value& a, const Value& b) {
   const double x = ToNumber(a);
   const double y = ToNumber(b);
   switch (op) {
-    case ArithmeticOp::Add: return Value::Float(x + y);
-    case ArithmeticOp::Subtract: return Value::Float(x - y);
-    case ArithmeticOp::Multiply: return Value::Float(x * y);
-    case ArithmeticOp::Divide: return y == 0 ? Value() : Value::Float(x / y);
+    case ArithmeticOp::Add: return FiniteOrNull(x + y);
+    case ArithmeticOp::Subtract: return FiniteOrNull(x - y);
+    case ArithmeticOp::Multiply: return FiniteOrNull(x * y);
+    case ArithmeticOp::Divide: return y == 0 ? Value() : FiniteOrNull(x / y);
   }
   return Value();
 }
+
+Value FiniteOrNull(double number) { return std::isfinite(number) ? Value::Float(number) : Value(); }
 
 Value Concat(const Value& a, const Value& b) { return Value::Text(a.ToDisplayText() + b.ToDisplayText()); }
 
@@ -287,6 +293,14 @@ namespace {
                 std::move(target));
 }
 
+// A number or a date cut to a width would read as another one.
+[[noreturn]] void RefuseTooWide(const Value& value, const std::string& text, int size, ErrorSubject target) {
+  target.value = text;
+  target.reason = target.field.empty() ? Describe(value) + "转换为" + std::to_string(size) + "个字节的文字放不下"
+                                       : TooWideForString(size);
+  throw EngineError(EngineError::Kind::InvalidValue, text + ": " + target.reason, std::move(target));
+}
+
 // A number, a numeric text or a boolean as a number.
 std::optional<double> NumberOf(const Value& value) {
   if (value.is_number()) return value.AsDouble();
@@ -334,8 +348,10 @@ Value ConvertValue(const Value& value, FieldType type, int size, const ErrorSubj
       if (kind == Value::Kind::Bytes) break;
       const bool sized = type == FieldType::String && size > 0;
       std::string text = value.ToDisplayText(sized ? static_cast<std::size_t>(size) : kNoWidth);
-      if (sized) {
+      if (sized && kind == Value::Kind::Text) {
         text = std::string(text::TruncateToGbkBytes(text, static_cast<std::size_t>(size)));
+      } else if (sized && text.size() > static_cast<std::size_t>(size)) {
+        RefuseTooWide(value, text, size, target);
       }
       return Value::Text(std::move(text));
     }

@@ -20,7 +20,8 @@ namespace veltra::sql {
 // The number a text spells ("12", " -3.5 ", "1e9"), or nullopt.
 std::optional<double> TextToNumber(std::string_view text);
 
-// Three-way comparison, nullopt when either side is null. Throws
+// Three-way comparison, nullopt (unknown) when either side is null or a
+// non-finite number. Throws
 // EngineError TypeMismatch for values that cannot be compared.
 std::optional<int> CompareValues(const Value& a, const Value& b);
 
@@ -44,8 +45,12 @@ struct RowEqual {
 // A number operand of arithmetic or SUM; throws TypeMismatch otherwise.
 double ToNumber(const Value& value);
 
-// + - * / on numbers; null in, null out; x/0 is null.
+// + - * / on numbers; null in, null out; x/0 and any other result that is
+// not a finite number (an overflow) is null, so none ever reaches a field.
 Value Arithmetic(ArithmeticOp op, const Value& a, const Value& b);
+
+// `number` as a value, null when it is not finite.
+Value FiniteOrNull(double number);
 
 // || joins the texts of both sides; a null side adds nothing.
 Value Concat(const Value& a, const Value& b);
@@ -74,7 +79,8 @@ Value LowerAscii(const Value& value);
 Value TrimBlanks(const Value& value);
 
 // The value converted to `type` (CAST, and values written into a field).
-// For String a size > 0 cuts the text to that many GBK bytes. Throws
+// For String a size > 0 cuts a text to that many GBK bytes and refuses
+// (InvalidValue) a number or date whose text is wider. Throws
 // TypeMismatch naming `target`'s table and field (empty for CAST) for
 // impossible conversions, InvalidValue for a number out of range.
 Value ConvertValue(const Value& value, FieldType type, int size, const ErrorSubject& target);

@@ -27,6 +27,10 @@ std::string_view FieldTypeName(FieldType type) {
   return "Unknown";
 }
 
+std::string TooWideForString(int size) {
+  return "字段宽" + std::to_string(size) + "个字节，放不下这个值";
+}
+
 std::string_view FieldTypeWord(FieldType type) {
   switch (type) {
     case FieldType::String: return "字符";

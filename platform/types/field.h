@@ -33,6 +33,9 @@ std::string_view FieldTypeName(FieldType type);
 // The type as a user reads it in a message.
 std::string_view FieldTypeWord(FieldType type);
 
+// Why a value's text is refused by a string field `size` GBK bytes wide.
+std::string TooWideForString(int size);
+
 bool IsTextType(FieldType type);     // String, Memo
 bool IsNumericType(FieldType type);  // Float, SmallInt, Integer, AutoInc, Money, Bcd
 bool IsBlobType(FieldType type);     // Memo, FmtMemo, Blob, Graphic, Ole

@@ -201,6 +201,35 @@ TEST_F(SaveDataSetAsTableTest, RowsTheFormatCannotHoldLeaveTheOldFileWhole) {
   EXPECT_EQ(FileRows("report.dbf"), source_rows);
 }
 
+// A text table's fields are as wide as their values, with or without the
+// grid; a value no field of the format holds is refused, never cut.
+TEST_F(SaveDataSetAsTableTest, StringFieldsHoldEveryValueOrTheSaveIsRefused) {
+  const GridColumns grid{{{"名称", 4}}};
+  const struct {
+    std::string source, target;
+    const GridColumns* grid;
+    std::string first;
+    int size;  // 0: refused
+  } cases[] = {{"names.txt", "report.db", nullptr, "北京软件园有限公司", 18},
+               {"names.txt", "report.dbf", &grid, "北京软件园有限公司", 18},
+               {"wide.db", "report.dbf", nullptr, std::string(254, 'x'), 254},
+               {"wide.db", "report.dbf", nullptr, std::string(255, 'x'), 0}};
+  for (const auto& c : cases) {
+    Create(c.source, {{"企业名称", FieldType::String, 255}});
+    const auto table = Opened(c.source);
+    AddRecord(*table, {"abc"});
+    AddRecord(*table, {c.first});
+    try {
+      SaveDataSetAsTable(db(), *table, c.grid, c.target);
+      EXPECT_EQ(DefsOf(c.target).at(0).size, c.size);
+      EXPECT_EQ(FileRows(c.target), (Rows{{"abc"}, {c.first}}));
+    } catch (const EngineError& error) {
+      EXPECT_EQ(c.size, 0) << error.what();
+      EXPECT_EQ(error.subject().field + " " + error.subject().reason.substr(0, 13), "企业名称 第2条记录");
+    }
+  }
+}
+
 TEST_F(SaveDataSetAsTableTest, RefusesTheDataSetsOwnFile) {
   std::filesystem::create_symlink(folder(), folder() / "link");
   for (const std::string name : {"kfq_1.db", "KFQ_1.DB", "kfq_1", "link\\kfq_1.db"}) {

@@ -395,5 +395,27 @@ TEST_F(StatementsTest, DistinctAndHaving) {
   EXPECT_EQ(Column(having, 0), (std::vector<std::string>{"110001"}));
 }
 
+// Comments are no arithmetic; a name, an aggregate or a position means one thing or is refused.
+TEST_F(StatementsTest, CommentsNamesAggregatesAndPositionsMeanOneThing) {
+  const std::pair<std::string, std::string> cases[] = {  // the first row's QA01, or "refused"
+      {"select QA01 from kfq_1.db where QC02 = 10 --10 \n order by 1 -- QC02", "110001"},
+      {"select QA01 from kfq_1.db where QC02 = /* 2 * */ 10", "110001"},
+      {"select QA01 from kfq_1.db where QC02 = 10 /* unclosed", "refused"},
+      {"select a.QA01 from kfq_1.db a, kfq_2.db a", "refused"},
+      {"select kfq_1.QA01 from kfq_1.db, kfq_1.db", "refused"},
+      {"select QC02*1000000000000001 from kfq_1.db group by QC02*1000000000000000", "refused"},
+      {"select QA01 from kfq_1.db order by -1", "refused"},
+  };
+  for (const auto& [sql, first] : cases) {
+    try {
+      EXPECT_EQ(Column(Run(sql), 0).at(0), first) << sql;
+    } catch (const EngineError& error) {
+      EXPECT_EQ(error.kind() == EngineError::Kind::Syntax ? "refused" : error.what(), first) << sql;
+    }
+  }
+  const Result sums = Run("select sum(QC02*1000000000000001), sum(QC02*1000000000000000) from kfq_1.db");
+  EXPECT_NE(sums.rows.at(0).at(0).AsDouble(), sums.rows.at(0).at(1).AsDouble());
+}
+
 }  // namespace
 }  // namespace veltra::sql
