@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<veltra::app::TF_main> F_main;
   return app.Run([&]() -> veltra::ui::Form& {
     // The tables are opened by bare names: the working folder is the current one.
-    working_folder = veltra::formats::LockWorkingFolder(".");
+    working_folder = veltra::formats::LockWorkingFolder(".", {"tmp"});
     F_main = std::make_unique<veltra::app::TF_main>();
     return *F_main;
   });

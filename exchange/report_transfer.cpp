@@ -11,6 +11,7 @@
 #include "mainunit/on_exit.h"
 #include "platform/formats/file_io.h"
 #include "platform/formats/paradox_table.h"
+#include "platform/formats/table_file.h"
 #include "platform/formats/table_recovery.h"
 #include "platform/text/ascii.h"
 #include "platform/types/error.h"
@@ -112,6 +113,16 @@ formats::RandomAccessFile& OpenForCopy(const fs::path& path, std::deque<formats:
     return sources.emplace_back(path, formats::RandomAccessFile::Mode::ReadOnly);
   } catch (const EngineError&) {
     throw unreadable("文件无法打开");
+  }
+}
+
+void RefuseUnopenableBackup(const fs::path& table) {
+  try {
+    formats::OpenTableFile(table, formats::FolderOrigin::Foreign);
+  } catch (const EngineError& failure) {
+    throw EngineError(failure.kind(),
+                      EngineError::Words{"备份中的数据表" + table.string() + "不能打开，未恢复任何数据表：" + ui::UserText(failure)},
+                      failure.subject());
   }
 }
 
@@ -240,11 +251,13 @@ void ReportTransfer::CopyFile(const std::string& file, TransferMode mode, format
   const fs::path target = in(to, file);
   std::error_code error;
   if (!fs::exists(source, error)) return;  // a table not kept here
-  // bak\ may hold a backup copied from elsewhere.
-  const auto origin = [mode](TransferMode bak_side) {
-    return mode == bak_side ? formats::FolderOrigin::Foreign : formats::FolderOrigin::Own;
-  };
-  RecoverBeforeCopy(source, origin(TransferMode::Restore));
+  // bak\ may hold a backup copied from elsewhere: only read, and each of
+  // its tables must open before any working table is replaced.
+  if (mode == TransferMode::Restore) {
+    RefuseUnopenableBackup(source);
+  } else {
+    RecoverBeforeCopy(source);
+  }
   std::deque<formats::RandomAccessFile> sources;
   OpenForCopy(source, sources);
   const auto copy = [](const formats::RandomAccessFile& opened, const fs::path& to_path) {
@@ -266,7 +279,7 @@ void ReportTransfer::CopyFile(const std::string& file, TransferMode mode, format
   }
   RefuseMissingFolder(target);
   try {
-    set.Add(target, files, origin(TransferMode::Backup));
+    set.Add(target, files, mode == TransferMode::Backup ? formats::FolderOrigin::Foreign : formats::FolderOrigin::Own);
   } catch (const EngineError& failure) {
     throw CannotWrite(target, failure);
   }

@@ -204,7 +204,7 @@ class DBaseTable final : public TableFile {
  private:
   // Read-only files still open for reading; their writes fail with Io.
   static RandomAccessFile OpenForWriteIfAllowed(const std::filesystem::path& path) {
-    if (::access(path.c_str(), W_OK) == 0) return RandomAccessFile(path, RandomAccessFile::Mode::ReadWrite);
+    if (MayOpenForWriting(path)) return RandomAccessFile(path, RandomAccessFile::Mode::ReadWrite);
     return RandomAccessFile(path, RandomAccessFile::Mode::ReadOnly);
   }
 
@@ -231,7 +231,7 @@ class DBaseTable final : public TableFile {
     const auto memo_path = FindMemoFile(path_);
     if (!memo_path) return;
     memo_.emplace(*memo_path, header_.dbase3_memo() ? MemoStyle::DBase3 : MemoStyle::DBase4,
-                  ::access(memo_path->c_str(), W_OK) == 0 ? RandomAccessFile::Mode::ReadWrite
+                  MayOpenForWriting(*memo_path) ? RandomAccessFile::Mode::ReadWrite
                                                            : RandomAccessFile::Mode::ReadOnly);
     writer_.SetMemo(&memo_->file());
   }

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/rollback_journal.h"
 #include "platform/types/error.h"
 
@@ -61,11 +62,15 @@ void SyncData(int fd, const std::filesystem::path& path) {
   if (::fdatasync(fd) != 0) ThrowIo(path, "flush");
 }
 
-int OpenFlags(RandomAccessFile::Mode mode, Links links) {
-  const int no_links = links == Links::Refuse ? O_NOFOLLOW : 0;
+bool RefusesLinks(const std::filesystem::path& path, Links links) {
+  return links == Links::Refuse || OriginOf(path) == FolderOrigin::Foreign;
+}
+
+int OpenFlags(const std::filesystem::path& path, RandomAccessFile::Mode mode, Links links) {
   switch (mode) {
-    case RandomAccessFile::Mode::ReadOnly: return O_RDONLY | no_links;
-    case RandomAccessFile::Mode::ReadWrite: return O_RDWR | no_links;
+    // A pipe crafted in a file's place fails its reads instead of blocking the open.
+    case RandomAccessFile::Mode::ReadOnly: return O_RDONLY | O_NONBLOCK;
+    case RandomAccessFile::Mode::ReadWrite: return O_RDWR | (RefusesLinks(path, links) ? O_NOFOLLOW : 0);
     case RandomAccessFile::Mode::CreateNew: break;
   }
   return O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
@@ -123,7 +128,7 @@ FileIoObserver* SetFileIoObserver(FileIoObserver* replacement) {
 
 RandomAccessFile::RandomAccessFile(const std::filesystem::path& path, Mode mode, Links links)
     : path_(path), writable_(mode != Mode::ReadOnly) {
-  fd_ = ::open(path.c_str(), OpenFlags(mode, links) | O_CLOEXEC, 0644);
+  fd_ = ::open(path.c_str(), OpenFlags(path, mode, links) | O_CLOEXEC, 0644);
   if (fd_ < 0) ThrowIo(path, mode == Mode::CreateNew ? "create" : "open");
 }
 
@@ -249,6 +254,12 @@ void RandomAccessFile::Sync() {
 
 void RandomAccessFile::Truncate(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowIo(path_, "truncate");
+}
+
+bool MayOpenForWriting(const std::filesystem::path& path) {
+  std::error_code error;
+  if (::access(path.c_str(), W_OK) != 0) return false;
+  return !RefusesLinks(path, Links::FollowInOwnFolder) || !std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {

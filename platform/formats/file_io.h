@@ -42,15 +42,16 @@ struct FileIdentity {
 // The file `path` leads to now; an empty identity (all zero) when there is none.
 FileIdentity IdentityAt(const std::filesystem::path& path);
 
-// Whether an open goes through a symbolic link at the end of the path.
-enum class Links { Follow, Refuse };
+// Whether an open for writing goes through a symbolic link at the end of
+// the path: by default only in the program's own folders.
+enum class Links { FollowInOwnFolder, Refuse };
 
 class RandomAccessFile {
  public:
   // CreateNew makes the file, or empties one that exists; it never goes
   // through a link (journals and intents are the program's own files).
   enum class Mode { ReadOnly, ReadWrite, CreateNew };
-  RandomAccessFile(const std::filesystem::path& path, Mode mode, Links links = Links::Follow);
+  RandomAccessFile(const std::filesystem::path& path, Mode mode, Links links = Links::FollowInOwnFolder);
   ~RandomAccessFile();
   RandomAccessFile(const RandomAccessFile&) = delete;
   RandomAccessFile& operator=(const RandomAccessFile&) = delete;
@@ -110,6 +111,10 @@ class MappedFile {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+// Whether `path` may be opened for writing: the user may write it, and it
+// is no symbolic link in a folder from elsewhere.
+bool MayOpenForWriting(const std::filesystem::path& path);
 
 // The whole content of a file.
 std::string ReadWholeFile(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/formats/file_io.h"
@@ -14,6 +15,12 @@ namespace {
 std::filesystem::path& LockedFolder() {
   static std::filesystem::path folder;
   return folder;
+}
+
+// The locked folder and its scratch subfolders.
+std::vector<std::filesystem::path>& OwnFolders() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
 }
 
 // An open-file-description lock: like flock, held by this open of the file
@@ -32,9 +39,10 @@ FolderLock::FolderLock(std::filesystem::path folder, int fd) : folder_(std::move
 FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
   LockedFolder().clear();
+  OwnFolders().clear();
 }
 
-std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder) {
+std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder, const std::vector<std::string>& scratch) {
   const std::filesystem::path file = folder / kFolderLockName;
   short type = F_WRLCK;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -55,10 +63,23 @@ std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folde
     }
   }
   LockedFolder() = folder;
+  OwnFolders() = {folder};
+  for (const std::string& name : scratch) OwnFolders().push_back(folder / name);
   return std::unique_ptr<FolderLock>(new FolderLock(folder, fd));
 }
 
 const std::filesystem::path& WorkingFolder() { return LockedFolder(); }
+
+FolderOrigin OriginOfFolder(const std::filesystem::path& folder) {
+  if (LockedFolder().empty()) return FolderOrigin::Own;
+  // By identity: the same folder under another spelling or through a link is the same.
+  const FileIdentity asked = IdentityAt(folder.empty() ? "." : folder);
+  const bool own = asked != FileIdentity{} && std::any_of(OwnFolders().begin(), OwnFolders().end(),
+                                                          [&](const auto& own_folder) { return IdentityAt(own_folder) == asked; });
+  return own ? FolderOrigin::Own : FolderOrigin::Foreign;
+}
+
+FolderOrigin OriginOf(const std::filesystem::path& file) { return OriginOfFolder(file.parent_path()); }
 
 bool LockedByAnotherProcess(const std::filesystem::path& folder) {
   const std::filesystem::path shown = folder.empty() ? "." : folder;

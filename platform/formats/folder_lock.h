@@ -4,6 +4,10 @@
 // that folder must not take its live journal for one a killed writer left.
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/formats/table_set.h"
 
 namespace veltra::formats {
 
@@ -17,20 +21,30 @@ class FolderLock {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  friend std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder);
+  friend std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& scratch);
   FolderLock(std::filesystem::path folder, int fd);
   std::filesystem::path folder_;
   int fd_ = -1;
 };
 
-// Takes the lock on `folder` and makes it the working folder of this run.
+// Takes the lock on `folder` and makes it, with its `scratch` subfolders
+// (written by the program alone), the program's own folders for this run.
 // Another process holding it is refused in words naming the folder. A
 // folder where no lock file can be made or opened (read-only media) is
 // worked on without one.
-std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder);
+std::unique_ptr<FolderLock> LockWorkingFolder(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& scratch = {});
 
 // The folder this process locked as its working folder; empty for none.
 const std::filesystem::path& WorkingFolder();
+
+// Where the program works, as its own: the locked working folder and its
+// scratch subfolders; every folder when none is locked (tools, tests).
+// Any other folder (a source the user picks, bak\, a target) is Foreign.
+FolderOrigin OriginOfFolder(const std::filesystem::path& folder);
+// The same for the folder of `file`.
+FolderOrigin OriginOf(const std::filesystem::path& file);
 
 // Whether another process holds the lock on `folder` now.
 bool LockedByAnotherProcess(const std::filesystem::path& folder);

@@ -346,6 +346,10 @@ void RestoreFile(const std::filesystem::path& target, const Restore& file, Links
 
 }  // namespace
 
+bool JournalHasEntries(const std::filesystem::path& table) {
+  return !ParseJournal(ReadWholeFile(JournalPathFor(table))).empty();
+}
+
 void RollBackInterruptedWrites(const std::filesystem::path& table, FolderOrigin origin) {
   const std::filesystem::path path = JournalPathFor(table);
   std::error_code error;
@@ -364,7 +368,7 @@ void RollBackInterruptedWrites(const std::filesystem::path& table, FolderOrigin 
     if (!std::filesystem::exists(target, error)) continue;
     // Untouched (a read-only file whose first write failed): nothing to open for writing.
     if (file.second.pages.empty() && std::filesystem::file_size(target, error) == file.second.original_size) continue;
-    RestoreFile(target, file.second, origin == FolderOrigin::Foreign ? Links::Refuse : Links::Follow);
+    RestoreFile(target, file.second, origin == FolderOrigin::Foreign ? Links::Refuse : Links::FollowInOwnFolder);
     restored_any = true;
   }
   std::filesystem::remove(path, error);

@@ -84,6 +84,9 @@ void SetJournalHoldLimit(std::size_t bytes);
 std::filesystem::path JournalPathFor(const std::filesystem::path& table);
 
 // Undoes the writes of a group that a killed writer left unfinished.
+// Whether the journal beside `table` would undo anything.
+bool JournalHasEntries(const std::filesystem::path& table);
+
 // Refused as damaged, with nothing touched: a journal that names a file
 // outside the table's set, or would grow a file or restore bytes past the
 // size it gives. In a folder from elsewhere no file is written through a

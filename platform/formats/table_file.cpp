@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/formats/dbase_table.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/paradox_table.h"
 #include "platform/formats/table_recovery.h"
 #include "platform/formats/text_table.h"
@@ -57,8 +58,12 @@ TableKind KindForPath(const std::filesystem::path& path) {
   return TableKind::Paradox;
 }
 
-std::unique_ptr<TableFile> OpenTableFile(const std::filesystem::path& path) {
-  RecoverTableFiles(path);
+std::unique_ptr<TableFile> OpenTableFile(const std::filesystem::path& path, FolderOrigin origin) {
+  if (origin == FolderOrigin::Foreign || OriginOf(path) == FolderOrigin::Foreign) {
+    RefuseUnfinishedWrites(path);
+  } else {
+    RecoverTableFiles(path);
+  }
   switch (KindForPath(path)) {
     case TableKind::DBase: return OpenDBaseTable(path);
     case TableKind::Text: return OpenTextTable(path);

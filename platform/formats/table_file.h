@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/formats/code_page.h"
+#include "platform/formats/table_set.h"
 #include "platform/types/field.h"
 #include "platform/types/value.h"
 
@@ -117,7 +118,10 @@ class TableFile {
 
 // Opens an existing table file; the kind follows the extension (.db,
 // .dbf, .txt, any case). Throws EngineError (FileFormat, Io) naming the file.
-std::unique_ptr<TableFile> OpenTableFile(const std::filesystem::path& path);
+// What a killed writer left is repaired first in the program's own
+// folders; in a folder from elsewhere (or one `origin` calls so) nothing
+// is written, and a table that leftovers would change is refused.
+std::unique_ptr<TableFile> OpenTableFile(const std::filesystem::path& path, FolderOrigin origin = FolderOrigin::Own);
 
 // Writes a new table with these fields and records, replacing any file of
 // that name (and its memo companion) through a temporary file renamed

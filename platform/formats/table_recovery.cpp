@@ -1,5 +1,6 @@
 #include "platform/formats/table_recovery.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -151,6 +152,24 @@ std::string IntentTarget(const std::string& name) {
   return name.substr(1, name.size() - 1 - kSuffix.size());
 }
 
+// Refuses `table`, in a folder that is only read, when an intent there
+// (or, with `journals`, its journal) would change it; anything but a
+// plain file in a leftover's place is refused unread.
+void RefuseLeftoversThatAct(const fs::path& table, bool journals) {
+  const fs::path folder = table.has_parent_path() ? table.parent_path() : ".";
+  const auto refuse_if = [&](const fs::path& leftover, const std::function<bool()>& acts_on_table) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(leftover, error);
+    if (fs::exists(status) && (!fs::is_regular_file(status) || acts_on_table())) RefuseLeftoverInReadFolder(table, leftover);
+  };
+  refuse_if(IntentPathFor(table), [&] { return !ParseIntent(ReadWholeFile(IntentPathFor(table))).empty(); });
+  refuse_if(SetIntentPathFor(folder), [&] {
+    const Renames renames = ParseIntent(ReadWholeFile(SetIntentPathFor(folder)));
+    return std::any_of(renames.begin(), renames.end(), [&](const auto& rename) { return IsFileOfTableSet(table, rename.second); });
+  });
+  if (journals) refuse_if(JournalPathFor(table), [&] { return JournalHasEntries(table); });
+}
+
 void RemoveStaleTemporaries(const fs::path& table) {
   const std::string stem = table.stem().string();
   std::error_code error;
@@ -191,6 +210,7 @@ void ReplaceTableFiles(const fs::path& table, const std::vector<std::pair<fs::pa
 
 void RecoverTableFiles(const fs::path& table, FolderOrigin origin) {
   const fs::path folder = table.has_parent_path() ? table.parent_path() : ".";
+  if (OriginOfFolder(folder) == FolderOrigin::Foreign) origin = FolderOrigin::Foreign;
   std::error_code error;
   const auto leftovers = [&] {
     return fs::exists(SetIntentPathFor(folder), error) || fs::exists(IntentPathFor(table), error) ||
@@ -198,13 +218,31 @@ void RecoverTableFiles(const fs::path& table, FolderOrigin origin) {
   };
   if (leftovers() && LockedByAnotherProcess(folder)) RefuseWrittenElsewhere(table);
   if (origin == FolderOrigin::Foreign && leftovers()) RefuseLinkedFiles(table);
-  RollSetForward(folder, table);
+  // Elsewhere only what the table's own replacement is about to replace.
+  if (origin == FolderOrigin::Own) RollSetForward(folder, table);
   RollForward(table);
   RollBackInterruptedWrites(table, origin);
   RemoveStaleTemporaries(table);
 }
 
+void RefuseUnfinishedWrites(const fs::path& table) {
+  RefuseLeftoversThatAct(table, true);
+}
+
+void CopyTableRecovered(const fs::path& source, const fs::path& target) {
+  RefuseLeftoversThatAct(source, false);
+  std::error_code error;
+  const bool journal = fs::exists(JournalPathFor(source), error) && JournalHasEntries(source);
+  if (journal) RefuseLinkedFiles(source);
+  WriteFileAtomically(target, ReadWholeFile(source));
+  if (!journal) return;
+  // Rolled back on the copy: its journal names the files by name alone.
+  WriteFileAtomically(JournalPathFor(target), ReadWholeFile(JournalPathFor(source)));
+  RecoverTableFiles(target);
+}
+
 void SettleFolderLeftovers(const fs::path& folder) {
+  if (OriginOfFolder(folder) == FolderOrigin::Foreign) return;  // other tables' leftovers are not touched there
   const fs::path shown = folder.empty() ? "." : folder;
   std::vector<std::string> names;
   std::error_code error;
@@ -242,7 +280,8 @@ void TableSetReplacement::Add(const fs::path& table, const std::vector<NewTableF
   const fs::path folder = table.has_parent_path() ? table.parent_path() : ".";
   if (tables_.empty()) {
     folder_ = folder;
-    SettleFolderLeftovers(folder_);
+    origin_ = OriginOfFolder(folder) == FolderOrigin::Foreign ? FolderOrigin::Foreign : origin;
+    if (origin_ == FolderOrigin::Own) SettleFolderLeftovers(folder_);
   } else if (folder.lexically_normal() != folder_.lexically_normal()) {
     throw EngineError(EngineError::Kind::State, table.string() + " is not in " + folder_.string() + ", the folder of the set");
   }
@@ -251,10 +290,10 @@ void TableSetReplacement::Add(const fs::path& table, const std::vector<NewTableF
       throw EngineError(EngineError::Kind::State, file.target.string() + " is already in the set");
     }
   }
-  if (origin == FolderOrigin::Foreign) {
+  if (origin_ == FolderOrigin::Foreign) {
     for (const NewTableFile& file : files) RefuseLinkedFile(table, file.target);
   }
-  RecoverTableFiles(table, origin);  // no old journal or intent may later act on the new files
+  RecoverTableFiles(table, origin_);  // no old journal or intent may later act on the new files
   tables_.push_back(table);
   intent_lines_ += WriteTemporaries(files, temporaries_);
 }
@@ -270,7 +309,7 @@ void TableSetReplacement::Commit() {
     throw;
   }
   temporaries_.clear();  // the intent's now, put in place by the next open if not here
-  RecoverTableFiles(tables_.front());
+  RollSetForward(folder_, tables_.front());
   tables_.clear();
 }
 

@@ -48,14 +48,17 @@ class TableSetReplacement {
   TableSetReplacement& operator=(const TableSetReplacement&) = delete;
 
   // What a killed writer left beside `table` is repaired first (the
-  // folder's leftovers with the first table). Every table lies in the
-  // folder of the first; a file comes once.
+  // folder's leftovers with the first table, in the program's own
+  // folders only). Every table lies in the folder of the first; a file
+  // comes once. A folder is from elsewhere when the first table's `origin`
+  // or its place says so.
   void Add(const std::filesystem::path& table, const std::vector<NewTableFile>& files,
            FolderOrigin origin = FolderOrigin::Own);
   void Commit();
 
  private:
   std::filesystem::path folder_;
+  FolderOrigin origin_ = FolderOrigin::Own;
   std::vector<std::filesystem::path> tables_;
   std::set<std::string> added_;  // target names, lower case
   std::string intent_lines_;
@@ -74,10 +77,22 @@ inline constexpr std::string_view kSetIntentName = ".replace-set";
 // table's set that is a symbolic link is refused first.
 void RecoverTableFiles(const std::filesystem::path& table, FolderOrigin origin = FolderOrigin::Own);
 
+// Before a table is read from a folder the program only reads (a source
+// the user picked, a backup to restore): refuses, naming the leftover,
+// when a killed writer's journal or intent there would change what the
+// table holds, since nothing is written in such a folder.
+void RefuseUnfinishedWrites(const std::filesystem::path& table);
+// Copies `source`, from a folder that is only read, to `target` in one of
+// the program's own folders as the next open of the source would see it:
+// a killed writer's journal is rolled back on the copy, never on the
+// source. An intent that would change the source is refused as above.
+void CopyTableRecovered(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // Before a table is written into `folder`: finishes the cut-short
 // replacements of every table there and removes the temporaries that
 // killed writers left, those of names no table was made under included.
-// Journals stay for their own table's next open.
+// Journals stay for their own table's next open. Nothing is done in a
+// folder from elsewhere.
 void SettleFolderLeftovers(const std::filesystem::path& folder);
 
 }  // namespace veltra::formats

@@ -41,6 +41,14 @@ void RefuseDamagedLeftover(const std::filesystem::path& table, const std::filesy
                  leftover.filename().string());
 }
 
+void RefuseLeftoverInReadFolder(const std::filesystem::path& table, const std::filesystem::path& leftover) {
+  ErrorSubject subject;
+  subject.table = table.string();
+  subject.reason = "所在的目录中有中断的写入留下的文件“" + leftover.string() +
+                   "”。本程序只从这个目录读取，不在其中恢复或改动文件：请在写入该表的程序中再打开一次，或删去该文件后再试";
+  throw EngineError(EngineError::Kind::State, table.string() + " has an unfinished write beside it: " + leftover.string(), subject);
+}
+
 void RefuseWrittenElsewhere(const std::filesystem::path& table) {
   throw EngineError(EngineError::Kind::TableBusy, table.string() + " is being written by another running copy",
                     {table.string()});

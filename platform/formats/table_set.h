@@ -34,6 +34,9 @@ void RefuseLinkedFiles(const std::filesystem::path& table);
 // Refuses `leftover` of `table` as damaged for `why`; nothing is touched.
 [[noreturn]] void RefuseDamagedLeftover(const std::filesystem::path& table, const std::filesystem::path& leftover,
                                         std::string_view why);
+// `table` lies in a folder that is only read, beside `leftover` that a
+// killed writer left and that would change it.
+[[noreturn]] void RefuseLeftoverInReadFolder(const std::filesystem::path& table, const std::filesystem::path& leftover);
 // Another running copy of the program is writing `table`: what it left
 // beside it is live, not a killed writer's.
 [[noreturn]] void RefuseWrittenElsewhere(const std::filesystem::path& table);

@@ -1,13 +1,17 @@
 // Import by key, append from files and the import of a submission.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "exchange/renumbering.h"
+#include "platform/formats/file_io.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/table_file.h"
 #include "platform/types/error.h"
 #include "platform/ui/error_text.h"
 #include "schema/schema.h"
 #include "tests/entry/entry_test_support.h"
+#include "tests/support/crafted_journal.h"
 #include "tests/support/file_io_probe.h"
 
 namespace veltra::entry::testing {
@@ -112,6 +116,43 @@ TEST_F(ImportTest, ARefusedSourceLeavesTheTableAsItWas) {
   EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001"}));
   EXPECT_EQ(Column("kfq_2.db", "ID"), (std::vector<std::string>{"110001_1", "110002_1"}));
   EXPECT_EQ(Column("kfq_2.db", "QE02")[0], "新产品");
+}
+
+// With the working folder locked as the program holds it, the folder the
+// user picks is only read: a table linked to the office's own kfq_2.db
+// beside a journal that would cut it to nothing is refused naming the
+// journal; an empty journal and a temporary stay where they are.
+TEST_F(ImportTest, APickedFolderIsOnlyReadWhateverItHolds) {
+  namespace fs = std::filesystem;
+  const auto lock = formats::LockWorkingFolder(folder(), {"tmp"});
+  const fs::path in = folder() / "in", own = folder() / "kfq_2.db", journal = in / ".kfq_1.db.rollback";
+  for (const bool linked : {true, false}) {
+    if (linked) {
+      fs::rename(in / "kfq_1.db", in / "kept.db");
+      fs::create_symlink(own, in / "kfq_1.db");
+    } else {
+      fs::remove(in / "kfq_1.db");
+      fs::rename(in / "kept.db", in / "kfq_1.db");
+    }
+    formats::WriteFileAtomically(journal, linked ? veltra::testing::CraftedJournal("kfq_1.db", 0) : "");
+    formats::WriteFileAtomically(in / ".kfq_1.db.tmp5", "partial");
+    const auto image = [&] {  // content hashes: a failure prints short
+      std::map<fs::path, std::size_t> files{{own, std::hash<std::string>()(formats::ReadWholeFile(own))}};
+      for (const auto& entry : fs::directory_iterator(in)) files[entry.path()] = std::hash<std::string>()(formats::ReadWholeFile(entry.path()));
+      return files;
+    };
+    const auto before = image();
+    prompts.files = {(in / "kfq_1.db").string(), "", ""};
+    prompts.answers = {false};
+    try {
+      kfq.AppendFromFiles();
+      EXPECT_FALSE(linked) << "imported through the link";
+      EXPECT_EQ(Column("kfq_1.db", "QA01"), (std::vector<std::string>{"110001", "110002"}));
+    } catch (const EngineError& refusal) {
+      EXPECT_NE(ui::UserText(refusal).find("“" + journal.string() + "”"), std::string::npos) << ui::UserText(refusal);
+    }
+    EXPECT_EQ(image(), before) << linked;
+  }
 }
 
 // A cut anywhere in an import, a kill or a power cut of any of the three

@@ -11,9 +11,11 @@
 #include "exchange/submission.h"
 #include "dbtool/save_data_set_as_table.h"
 #include "platform/db/query.h"
+#include "platform/formats/folder_lock.h"
 #include "platform/formats/table_file.h"
 #include "platform/ui/error_text.h"
 #include "tests/exchange/installed_folder.h"
+#include "tests/support/crafted_journal.h"
 #include "tests/support/file_io_probe.h"
 
 namespace veltra::exchange {
@@ -130,6 +132,64 @@ TEST_F(ReportTransferTest, ALinkedTableInTheBackupFolderIsNotReplaced) {
   }
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Bytes(outside), "outside");
+}
+
+// With the working folder locked as the program holds it, folders from
+// elsewhere arrive crafted: a table linked to the office's own kfq_2.db
+// beside a journal that would cut it to nothing, a journal that would grow
+// a backup table to 64 MB, a backup table that does not open. Nothing
+// outside the files an operation names is written, the leftovers of other
+// tables stay, and every refusal names what it refuses.
+TEST_F(ReportTransferTest, CraftedFoldersFromElsewhereWriteNothingOutsideTheOperation) {
+  const auto lock = formats::LockWorkingFolder(work, {"tmp"});
+  const fs::path out = folder() / "out", own = work / "kfq_2.db";
+  const auto linked_with_journal = [&](const fs::path& table) {
+    fs::create_symlink(own, table);
+    Write(table.parent_path() / ("." + table.filename().string() + ".rollback"), veltra::testing::CraftedJournal(table.filename().string(), 0));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> craft, run;
+    std::string refusal;  // a part of what the user reads
+  } cases[] = {
+      {"submission", [&] { linked_with_journal(out / "kfq_1.db"); },
+       [&] { WriteSubmission(transfer, out.string()); }, "“" + (out / "kfq_1.db").string() + "”是符号链接"},
+      {"export", [&] { linked_with_journal(out / "kfqzh.db"); },
+       [&] {
+         prompts.files = {(out / "kfqzh.db").string()};
+         transfer.TransferReportTables(TransferMode::Export, Only({1}));
+       },
+       "“" + (out / "kfqzh.db").string() + "”是符号链接"},
+      {"restore of a journal growing the table",
+       [&] { Write(work / "bak" / ".kfqzh.db.rollback", veltra::testing::CraftedJournal("kfqzh.db", 64 << 20)); },
+       [&] { transfer.TransferReportTables(TransferMode::Restore, Only({1, 4})); }, "kfqzh.db.rollback”"},
+      {"restore of a table that does not open", [&] { Write(work / "bak" / "gj_wsb.db", "not a table"); },
+       [&] { transfer.TransferReportTables(TransferMode::Restore, Only({1, 4})); },
+       "备份中的数据表" + (work / "bak" / "gj_wsb.db").string() + "不能打开"},
+  };
+  transfer.TransferReportTables(TransferMode::Backup, Only({1, 4}));
+  for (const auto& c : cases) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    Write(out / ".other.db.replace", "\tother.db\nend\n");  // another table's leftover
+    c.craft();
+    const auto image = [&] {  // content hashes: a failure prints short
+      std::vector<std::size_t> hashes;
+      for (const fs::path& file : {own, work / "kfqzh.db", work / "gj_wsb.db", work / "bak" / "kfqzh.db", out / ".other.db.replace"}) {
+        hashes.push_back(std::hash<std::string>()(Bytes(file)));
+      }
+      return hashes;
+    };
+    const auto before = image();
+    try {
+      c.run();
+      ADD_FAILURE() << c.what << " went through";
+    } catch (const EngineError& refusal) {
+      EXPECT_NE(ui::UserText(refusal).find(c.refusal), std::string::npos) << c.what << ": " << ui::UserText(refusal);
+    }
+    EXPECT_EQ(image(), before) << c.what;
+    transfer.TransferReportTables(TransferMode::Backup, Only({1, 4}));  // puts bak\ right again
+  }
 }
 
 TEST_F(ReportTransferTest, ExportWritesTheChosenFormatAndSkipsOnlyWhatIsCancelled) {

@@ -18,6 +18,7 @@
 #include "platform/formats/table_recovery.h"
 #include "platform/types/error.h"
 #include "temp_folder_test.h"
+#include "tests/support/crafted_journal.h"
 #include "tests/support/file_io_probe.h"
 
 namespace veltra::formats {
@@ -285,18 +286,8 @@ TEST_F(TempFolderTest, AGroupWrittenEarlyIsUndoneWholeAfterAPowerCut) {
 // A journal of the first version, with its byte-wise checksums, that a
 // killed writer left: the next open still rolls the file back, and stops
 // at an entry whose bytes were not all written.
-std::string LittleEndian(std::uint64_t v, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return out;
-}
-
-// A journal entry of the first version, with its byte-wise checksum.
-std::string FirstVersionEntry(const std::string& payload) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : payload) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return LittleEndian(payload.size(), 4) + LittleEndian(hash, 4) + payload;
-}
+using veltra::testing::FirstVersionEntry;
+using veltra::testing::LittleEndian;
 
 TEST_F(TempFolderTest, AJournalOfTheFirstVersionStillRollsBack) {
   const auto le = LittleEndian;
@@ -345,6 +336,8 @@ TEST_F(TempFolderTest, LeftoversNamingFilesOutsideTheTableSetAreRefusedAndTouchN
       {".kfq_1.db.rollback", journal_naming("../kfq_2.db"), "../kfq_2.db"},
       {".kfq_1.db.rollback", journal_naming(outside), outside},
       {".kfq_1.db.rollback", journal_naming("kfq_3.db"), "kfq_3.db"},
+      // Old bytes past the size the journal itself gives: no writer saved them.
+      {".kfq_1.db.rollback", veltra::testing::CraftedJournal("kfq_1.db", 5, {{0, std::string(4096, 'x')}}), "kfq_1.db"},
       {".kfq_1.db.replace", "\t" + outside + "\nend\n", outside},
       {".kfq_1.db.replace", "\t..\\kfq_2.db\nend\n", "..\\kfq_2.db"},
       {".kfq_1.db.replace", "\tkfq_3.db\nend\n", "kfq_3.db"},

@@ -180,6 +180,11 @@ TEST_F(ErrorTextTest, EveryKindAndEveryEngineRefusalIsToldInChineseOnly) {
          formats::CreateTableFile(folder() / "y.db", formats::TableKind::Paradox, {{"N", FieldType::Float, 0}});
        },
        "文件.y.db.replace读写失败：同名的文件夹“"},
+      {"a folder in the way of a rename", [&] {
+         std::filesystem::create_directories(folder() / "z.db" / "in");
+         formats::WriteFileAtomically(folder() / "z.db", "x");
+       },
+       "表z.db读写失败：同名的文件夹“"},
       {"file size limit", [&] {
          rlimit old{};
          getrlimit(RLIMIT_FSIZE, &old);
@@ -201,7 +206,7 @@ TEST_F(ErrorTextTest, EveryKindAndEveryEngineRefusalIsToldInChineseOnly) {
     const std::string shown = Shown(c.act);
     EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << c.name << ": " << shown;
     EXPECT_EQ(StrayLatin(shown, {folder().string(), "kfq_1", "a.QA01", "QA01", "QC05", "wide.db", "big.db", "bad.db", "t.db",
-                                 "g.db", "x.db", "x.pdf", "Photo", "O'Brien", "N", ".y.db.replace"}),
+                                 "g.db", "x.db", "x.pdf", "Photo", "O'Brien", "N", ".y.db.replace", "z.db"}),
               std::vector<std::string>{})
         << c.name << ": " << shown;
   }
