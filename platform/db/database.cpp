@@ -151,10 +151,14 @@ void Database::RewriteTable(std::string_view name, TableType type, std::string_v
   const fs::path path = ResolveTableName(name, type);
   ReleaseForRewrite(path, operation);
   auto file = formats::OpenTableFile(path);
-  if (keep_records) file->CheckWritable();  // what ReadAll gives may not be all the file holds
+  if (keep_records) {
+    file->CheckWritable();  // what the file holds may not all be read
+    file->Pack();
+    return;
+  }
   // Emptied, a table still keeps its last counter value: numbers that
   // other tables may hold are not handed out again.
-  file->Rewrite(keep_records ? file->ReadAll() : std::vector<formats::Record>());
+  file->Rewrite({});
 }
 
 void Database::PackTable(std::string_view name, TableType type) { RewriteTable(name, type, "pack", true); }

@@ -293,11 +293,26 @@ bool CodePage::AppendEncoded(std::string& out, std::string_view character, char3
   return true;
 }
 
+namespace {
+
+// Other programs end text at a NUL, so text holding one is refused as text
+// the code page cannot hold is.
+void RefuseNul(std::string_view utf8) {
+  const std::size_t at = utf8.find('\0');
+  if (at == std::string_view::npos) return;
+  std::size_t index = 0;
+  for (std::size_t pos = 0; pos < at; ++index) text::NextCodePoint(utf8, pos);
+  throw text::TextError("第" + std::to_string(index + 1) + "个字符是空字符（U+0000），表中的文字不能含有它");
+}
+
+}  // namespace
+
 std::string CodePage::Encode(std::string_view utf8) const {
   return EncodeTruncated(utf8, std::string::npos);
 }
 
 bool CodePage::CanEncode(std::string_view utf8) const {
+  if (utf8.find('\0') != std::string_view::npos) return false;
   if (!single_byte_ && !multi_byte_) return text::IsGbkEncodable(utf8);
   try {
     Encode(utf8);
@@ -330,6 +345,7 @@ std::string_view CodePage::Truncated(std::string_view utf8, std::size_t max_byte
 }
 
 std::string CodePage::EncodeTruncated(std::string_view utf8, std::size_t max_bytes) const {
+  RefuseNul(utf8);
   if (!single_byte_ && !multi_byte_) return text::Utf8ToGbkTruncated(utf8, max_bytes);
   std::string out;
   std::size_t index = 0;
@@ -342,6 +358,7 @@ std::string CodePage::EncodeTruncated(std::string_view utf8, std::size_t max_byt
 }
 
 std::size_t CodePage::EncodeTruncatedInto(std::string_view utf8, std::size_t max_bytes, char* out) const {
+  RefuseNul(utf8);
   if (!single_byte_ && !multi_byte_) return text::Utf8ToGbkTruncatedInto(utf8, max_bytes, out);
   const std::string encoded = EncodeTruncated(utf8, max_bytes);
   std::memcpy(out, encoded.data(), encoded.size());

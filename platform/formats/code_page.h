@@ -56,6 +56,8 @@ class CodePage {
   // False for a code page converted through iconv, whose converters keep
   // state and so serve one thread at a time.
   bool DecodesWithoutState() const { return multi_byte_ == nullptr; }
+  // Throws text::TextError for a character the code page lacks, and for a
+  // NUL, at which other programs end the text.
   std::string Encode(std::string_view utf8) const;
   bool CanEncode(std::string_view utf8) const;
   // The longest start of `utf8` whose encoding takes at most `max_bytes`,

@@ -287,6 +287,12 @@ std::string EncodeDateAndCount(std::uint32_t record_count) {
   return b;
 }
 
+std::string KeptDbfHeader(std::string bytes, std::uint32_t record_count) {
+  bytes.replace(1, 7, EncodeDateAndCount(record_count));
+  bytes[28] = 0;
+  return bytes;
+}
+
 std::string EncodeDbfHeader(const DbfHeader& h) {
   std::string b(h.header_length, '\0');
   b[0] = static_cast<char>(h.version);
@@ -297,8 +303,7 @@ std::string EncodeDbfHeader(const DbfHeader& h) {
   std::size_t at = kDbfHeaderSize;
   const CodePage code_page = CodePage::ForLanguageDriver(h.language_driver);
   for (const DbfField& f : h.fields) {
-    // At most 10 bytes, checked when made; a name read is kept as it was.
-    const std::string name = f.raw_name.empty() ? code_page.Encode(f.name) : f.raw_name;
+    const std::string name = code_page.Encode(f.name);  // at most 10 bytes, checked when made
     b.replace(at, name.size(), name);
     b[at + 11] = f.type;
     b[at + 16] = static_cast<char>(f.length);

@@ -96,6 +96,10 @@ DbfHeader MakeDbfHeader(const FieldDefs& defs, const std::filesystem::path& file
 std::string EncodeDbfHeader(const DbfHeader& header);
 // Bytes 1-7 (update date and record count), rewritten after each change.
 std::string EncodeDateAndCount(std::uint32_t record_count);
+// The header `bytes` of a table read, for its file written again with
+// `record_count` records: as it was but for the date and count, and
+// without the production index flag, as that index no longer matches.
+std::string KeptDbfHeader(std::string bytes, std::uint32_t record_count);
 
 FieldDefs ToFieldDefs(const std::vector<DbfField>& fields);
 

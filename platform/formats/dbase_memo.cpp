@@ -178,8 +178,17 @@ void DBaseMemoFile::Forget() {
   released_.clear();
 }
 
+std::string DBaseMemoFile::HeaderBlock() const {
+  std::string block = file_.ReadAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, file_.Size())));
+  block.resize(block_size_, '\0');
+  return block;
+}
+
+DBaseMemoBuilder::DBaseMemoBuilder(MemoStyle style, std::string header_block)
+    : style_(style), block_size_(static_cast<std::uint32_t>(header_block.size())), content_(std::move(header_block)) {}
+
 DBaseMemoBuilder::DBaseMemoBuilder(const std::filesystem::path& dbt_path, MemoStyle style)
-    : style_(style), content_(kDefaultBlockSize, '\0') {
+    : style_(style), block_size_(kDefaultBlockSize), content_(kDefaultBlockSize, '\0') {
   if (style_ == MemoStyle::DBase3) return;  // a header of the next free block only
   const std::string stem = dbt_path.stem().string();
   for (std::size_t i = 0; i < stem.size() && i < 8; ++i) {
@@ -191,13 +200,13 @@ DBaseMemoBuilder::DBaseMemoBuilder(const std::filesystem::path& dbt_path, MemoSt
 }
 
 std::uint32_t DBaseMemoBuilder::Add(std::string_view bytes) {
-  const std::uint32_t block = BlockCount(content_.size(), kDefaultBlockSize);
-  content_ += EncodeMemo(style_, kDefaultBlockSize, bytes);
+  const std::uint32_t block = BlockCount(content_.size(), block_size_);
+  content_ += EncodeMemo(style_, block_size_, bytes);
   return block;
 }
 
 std::string DBaseMemoBuilder::Finish() {
-  content_.replace(0, 4, Encode32(BlockCount(content_.size(), kDefaultBlockSize)));
+  content_.replace(0, 4, Encode32(BlockCount(content_.size(), block_size_)));
   return std::move(content_);
 }
 

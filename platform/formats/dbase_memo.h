@@ -42,6 +42,9 @@ class DBaseMemoFile {
   void RecordsSynced();
   // After a group was undone: what was learnt no longer holds.
   void Forget();
+  // Block 0 as it is, whose block size and header a new memo file in its
+  // place keeps.
+  std::string HeaderBlock() const;
   // For the table's writer, which orders its writes and syncs.
   RandomAccessFile& file() { return file_; }
 
@@ -62,11 +65,15 @@ class DBaseMemoFile {
 class DBaseMemoBuilder {
  public:
   DBaseMemoBuilder(const std::filesystem::path& dbt_path, MemoStyle style);
+  // In place of a memo file whose block 0 is `header_block`: its header
+  // and block size are kept.
+  DBaseMemoBuilder(MemoStyle style, std::string header_block);
   std::uint32_t Add(std::string_view bytes);
   std::string Finish();
 
  private:
   MemoStyle style_;
+  std::uint32_t block_size_;
   std::string content_;
 };
 

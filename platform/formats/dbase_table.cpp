@@ -35,15 +35,18 @@ std::string MemoBytes(const Value& value, const CodePage& code_page) {
 }
 
 // One record's bytes; `store_memo` keeps a memo's bytes for a field and
-// returns its block.
+// returns its block. With `previous` (the bytes the record replaces), the
+// fields `kept` marks keep their bytes.
 template <typename StoreMemo>
 std::string EncodeRecord(const DbfHeader& header, const Record& record, const CodePage& code_page,
-                         const std::filesystem::path& file, StoreMemo&& store_memo) {
+                         const std::filesystem::path& file, StoreMemo&& store_memo, std::string_view previous = {},
+                         const std::vector<bool>& kept = {}) {
   CheckRecordWidth(file, record, header.fields.size());
-  std::string bytes(header.record_length, ' ');
+  std::string bytes = previous.empty() ? std::string(header.record_length, ' ') : std::string(previous);
   bytes[0] = kLive;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const DbfField& field = header.fields[i];
+    if (i < kept.size() && kept[i]) continue;
     try {
       std::string cell;
       if (field.type == 'M') {
@@ -63,10 +66,17 @@ std::string EncodeRecord(const DbfHeader& header, const Record& record, const Co
   return bytes;
 }
 
+// What a table read keeps when written again: its header bytes and its
+// memo file's first block (block size and header).
+struct KeptLayout {
+  std::string header;
+  std::optional<std::string> memo_header;
+};
+
 // Writes `records` under `header` (version, language driver and fields
 // kept as they are), the memo file in the style the version calls for.
 void WriteDBaseTable(const std::filesystem::path& path, DbfHeader header, const std::vector<Record>& records,
-                     const CodePage& code_page);
+                     const CodePage& code_page, const KeptLayout* kept = nullptr);
 
 class DBaseTable final : public TableFile {
  public:
@@ -97,7 +107,23 @@ class DBaseTable final : public TableFile {
   void Rewrite(const std::vector<Record>& records) override {
     RefuseIfCodePageUnknown();
     writer_.CommitHeldGroup();  // its journal would roll back over the new file
-    WriteDBaseTable(path_, header_, records, code_page_);
+    const KeptLayout kept{header_bytes_, memo_ ? std::optional(memo_->HeaderBlock()) : std::nullopt};
+    WriteDBaseTable(path_, header_, records, code_page_, &kept);
+  }
+
+  // The live records' bytes go over as they are, still pointing into the
+  // memo file, which stays as it is.
+  void Pack() override {
+    CheckWritable();
+    writer_.CommitHeldGroup();  // its journal would roll back over the new file
+    std::string content = KeptDbfHeader(header_bytes_, static_cast<std::uint32_t>(live_.size()));
+    content.reserve(content.size() + live_.size() * header_.record_length + 1);
+    ForEachRecordChunk([&](std::uint64_t, std::string_view chunk) {
+      for (std::size_t at = 0; at < chunk.size(); at += header_.record_length) {
+        if (chunk[at] == kLive) content += chunk.substr(at, header_.record_length);
+      }
+    });
+    WriteFileAtomically(path_, content + kEndOfFile);
   }
 
   std::vector<Record> ReadAll() override {
@@ -124,12 +150,18 @@ class DBaseTable final : public TableFile {
     writer_.TakeIn();
   }
 
-  void Overwrite(std::size_t position, const Record& record) override {
+  void Overwrite(std::size_t position, const Record& record) override { OverwriteRecord(position, record, nullptr); }
+  void OverwriteFields(std::size_t position, const Record& record, const std::vector<bool>& changed) override {
+    OverwriteRecord(position, record, &changed);
+  }
+
+  // A cell whose value is unchanged keeps its bytes: a number from
+  // elsewhere may hold more digits than the double it reads as.
+  void OverwriteRecord(std::size_t position, const Record& record, const std::vector<bool>* changed) {
     CheckWritable();
     const std::uint32_t index = LiveIndex(position);
-    const std::string previous = header_.has_memo() ? writer_.Read(file_, RecordOffset(index), header_.record_length)
-                                                    : std::string();
-    const std::string bytes = Encode(record, previous);
+    const std::string previous = writer_.Read(file_, RecordOffset(index), header_.record_length);
+    const std::string bytes = Encode(record, previous, UnchangedCells(index, previous, record, changed));
     WriteRecordBytes(index, bytes);
     ReleaseReplacedMemos(previous, bytes);  // only once the record no longer points there
   }
@@ -180,7 +212,8 @@ class DBaseTable final : public TableFile {
     const std::uint64_t size = file_.Size();
     const std::string first = file_.ReadAt(0, std::min<std::uint64_t>(size, kDbfHeaderSize));
     const std::uint16_t header_length = ParseHeaderLength(first, path_);
-    header_ = ParseDbfHeader(file_.ReadAt(0, std::min<std::uint64_t>(size, header_length)), size, path_);
+    header_bytes_ = file_.ReadAt(0, std::min<std::uint64_t>(size, header_length));
+    header_ = ParseDbfHeader(header_bytes_, size, path_);
     code_page_ = DbfCodePage(header_, path_);
     count_on_disk_ = header_.record_count;
   }
@@ -285,15 +318,7 @@ class DBaseTable final : public TableFile {
   Record DecodeRecord(std::uint64_t index, std::string_view bytes) const {
     Record record;
     record.reserve(header_.fields.size());
-    for (const DbfField& field : header_.fields) {
-      const std::string_view raw = bytes.substr(static_cast<std::size_t>(field.offset),
-                                                static_cast<std::size_t>(field.length));
-      try {
-        record.push_back(field.type == 'M' ? ReadMemo(raw) : DecodeCell(field, raw, code_page_));
-      } catch (const CellError& e) {
-        RefuseDamagedRecord(path_, index, field.name, e.what());
-      }
-    }
+    for (const DbfField& field : header_.fields) record.push_back(DecodeRecordCell(index, field, bytes));
     return record;
   }
 
@@ -307,9 +332,39 @@ class DBaseTable final : public TableFile {
     }
   }
 
+  // The fields of `record` that `previous` already holds as they are, or
+  // that `changed` leaves out; a memo is compared where it is stored.
+  std::vector<bool> UnchangedCells(std::uint32_t index, std::string_view previous, const Record& record,
+                                   const std::vector<bool>* changed) const {
+    std::vector<bool> kept(header_.fields.size(), false);
+    if (record.size() != kept.size()) return kept;  // refused when encoded
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const DbfField& field = header_.fields[i];
+      if (changed && i < changed->size() && !(*changed)[i]) {
+        kept[i] = true;
+      } else if (field.type != 'M') {
+        try {
+          kept[i] = DecodeRecordCell(index, field, previous) == record[i];
+        } catch (const EngineError&) {
+        }
+      }
+    }
+    return kept;
+  }
+
+  Value DecodeRecordCell(std::uint64_t index, const DbfField& field, std::string_view record) const {
+    const std::string_view raw = record.substr(static_cast<std::size_t>(field.offset),
+                                               static_cast<std::size_t>(field.length));
+    try {
+      return field.type == 'M' ? ReadMemo(raw) : DecodeCell(field, raw, code_page_);
+    } catch (const CellError& e) {
+      RefuseDamagedRecord(path_, index, field.name, e.what());
+    }
+  }
+
   // `previous`: the bytes of the record this one replaces, whose memos
-  // keep their place when unchanged.
-  std::string Encode(const Record& record, std::string_view previous = {}) {
+  // keep their place when unchanged, and whose cells `kept` marks stay.
+  std::string Encode(const Record& record, std::string_view previous = {}, const std::vector<bool>& kept = {}) {
     return EncodeRecord(header_, record, code_page_, path_, [&](const DbfField& field, std::string_view bytes) {
       if (!previous.empty()) {
         const auto block = MemoPointerIn(previous, field);
@@ -317,7 +372,7 @@ class DBaseTable final : public TableFile {
       }
       if (!memo_->learnt()) LearnMemoSpace();
       return memo_->Store(bytes);
-    });
+    }, previous, kept);
   }
 
   static std::optional<std::uint32_t> MemoPointerIn(std::string_view record, const DbfField& field) {
@@ -381,6 +436,7 @@ class DBaseTable final : public TableFile {
                          if (memo_) memo_->RecordsSynced();
                        }}};
   DbfHeader header_;
+  std::string header_bytes_;  // as read, kept when the file is written again
   CodePage code_page_ = CodePage::Gbk();
   bool code_page_unknown_ = false;
   FieldDefs fields_;
@@ -403,12 +459,14 @@ void CreateDBaseTable(const std::filesystem::path& path, const FieldDefs& fields
 namespace {
 
 void WriteDBaseTable(const std::filesystem::path& path, DbfHeader header, const std::vector<Record>& records,
-                     const CodePage& code_page) {
+                     const CodePage& code_page, const KeptLayout* kept) {
   header.record_count = static_cast<std::uint32_t>(records.size());
   const std::filesystem::path memo_path = MemoPathFor(path);
-  DBaseMemoBuilder memo(memo_path, header.dbase3_memo() ? MemoStyle::DBase3 : MemoStyle::DBase4);
+  const MemoStyle style = header.dbase3_memo() ? MemoStyle::DBase3 : MemoStyle::DBase4;
+  DBaseMemoBuilder memo = kept && kept->memo_header ? DBaseMemoBuilder(style, *kept->memo_header)
+                                                    : DBaseMemoBuilder(memo_path, style);
 
-  std::string content = EncodeDbfHeader(header);
+  std::string content = kept ? KeptDbfHeader(kept->header, header.record_count) : EncodeDbfHeader(header);
   content.reserve(content.size() + records.size() * header.record_length + 1);
   for (const Record& record : records) {
     content += EncodeRecord(header, record, code_page, path,

@@ -15,14 +15,18 @@ namespace {
 // written; the memo file's bytes collect as the records are encoded.
 class ParadoxImage {
  public:
-  ParadoxImage(std::filesystem::path path, ParadoxHeader header, std::size_t count, const RecordSource& record)
+  // `stored`, when given, holds the records' bytes back to back, copied
+  // instead of encoded; the memo file they point into is kept as it is.
+  ParadoxImage(std::filesystem::path path, ParadoxHeader header, std::size_t count, const RecordSource& record,
+               const std::string* stored = nullptr)
       : path_(std::move(path)),
         header_(std::move(header)),
         count_(count),
         record_(record),
+        stored_(stored),
         codec_(header_.fields, header_.code_page, path_) {
-    has_memo_file_ = std::any_of(header_.fields.begin(), header_.fields.end(),
-                                 [](const paradox::ParadoxField& f) { return IsBlobType(f.def.type); });
+    has_memo_file_ = !stored_ && std::any_of(header_.fields.begin(), header_.fields.end(),
+                                             [](const paradox::ParadoxField& f) { return IsBlobType(f.def.type); });
     if (has_memo_file_) memo_image_ = paradox::NewMemoFileHeader();
     per_block_ = RecordsPerBlock(header_);
     block_count_ = (count + static_cast<std::size_t>(per_block_) - 1) / static_cast<std::size_t>(per_block_);
@@ -67,7 +71,12 @@ class ParadoxImage {
         StoreBlockHeader(block, b + 1 < block_count_ ? number + 1 : 0, number - 1, static_cast<int>(count),
                          header_.record_size);
         for (std::size_t i = 0; i < count; ++i) {
-          codec_.EncodeInto(record_(first + i), memo_sink, block + kBlockHeaderSize + i * codec_.record_size());
+          char* at = block + kBlockHeaderSize + i * codec_.record_size();
+          if (stored_) {
+            std::memcpy(at, stored_->data() + (first + i) * codec_.record_size(), codec_.record_size());
+          } else {
+            codec_.EncodeInto(record_(first + i), memo_sink, at);
+          }
         }
       }
       write(run);
@@ -97,6 +106,7 @@ class ParadoxImage {
   ParadoxHeader header_;
   std::size_t count_;
   const RecordSource& record_;
+  const std::string* stored_;
   RecordCodec codec_;
   bool has_memo_file_ = false;
   std::string memo_image_;
@@ -108,8 +118,8 @@ class ParadoxImage {
 }  // namespace
 
 void WriteParadoxTable(const std::filesystem::path& path, ParadoxHeader header, std::size_t count,
-                       const RecordSource& record) {
-  ParadoxImage image(path, std::move(header), count, record);
+                       const RecordSource& record, const std::string* stored) {
+  ParadoxImage image(path, std::move(header), count, record, stored);
   if (image.has_memo_file() || FindCompanion(path, ".px")) {
     ReplaceTableFiles(path, image.Files());
     return;

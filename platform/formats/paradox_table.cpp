@@ -235,6 +235,23 @@ void ParadoxTable::ReadEach(const std::function<void(std::size_t, Record&&)>& ta
   }
 }
 
+std::string ParadoxTable::StoredRecords() {
+  writer_.Flush();
+  RefuseIfReplaced();
+  const RandomAccessFile file(path_, RandomAccessFile::Mode::ReadOnly);
+  const auto record_size = static_cast<std::size_t>(header_.record_size);
+  std::string stored;
+  stored.reserve(record_count_ * record_size);
+  std::string data;
+  for (const Block& block : chain_) {
+    if (block.count == 0) continue;
+    file.ReadAt(BlockOffset(block.number) + kBlockHeaderSize, static_cast<std::size_t>(block.count) * record_size,
+                data);
+    stored += data;
+  }
+  return stored;
+}
+
 std::vector<Record> ParadoxTable::ReadRange(std::size_t first, std::size_t count) {
   std::vector<Record> records;
   if (count == 0) return records;

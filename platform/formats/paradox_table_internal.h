@@ -45,9 +45,11 @@ void StoreBlockHeader(char* p, int next, int prev, int count, int record_size);
 std::string Le16(int v);
 
 // Writes `records` as an unkeyed table with the layout of `header` (level,
-// block size, sort order, code page, last counter value).
+// block size, sort order, code page, last counter value). With `stored`,
+// the records' bytes back to back are copied as they are and the memo
+// file they point into is kept.
 void WriteParadoxTable(const std::filesystem::path& path, ParadoxHeader header, std::size_t count,
-                       const RecordSource& record);
+                       const RecordSource& record, const std::string* stored = nullptr);
 RecordSource Each(const std::vector<Record>& records);
 
 class ParadoxTable final : public TableFile {
@@ -82,6 +84,7 @@ class ParadoxTable final : public TableFile {
     writer_.CommitHeldGroup();  // its journal would roll back over the new file
     WriteParadoxTable(path_, header_, count, record);
   }
+  void Pack() override;
   void Append(const Record& record) override;
   void Overwrite(std::size_t position, const Record& record) override { OverwriteRecord(position, record, nullptr); }
   void OverwriteFields(std::size_t position, const Record& record, const std::vector<bool>& changed) override {
@@ -122,6 +125,8 @@ class ParadoxTable final : public TableFile {
   // Where the chain is cut into runs of blocks decoded side by side: the
   // first block of each run, then chain_.size().
   std::vector<std::size_t> SplitForReaders() const;
+  // Every record's bytes in table order, back to back.
+  std::string StoredRecords();
   // `about_to_write`, when given, is refused before a keyed table is rewritten.
   void EnsureWritable(const Record* about_to_write = nullptr);
   // `previous`: the bytes of the record this one replaces, whose memos

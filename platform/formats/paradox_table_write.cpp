@@ -26,7 +26,7 @@ void ParadoxTable::EnsureWritable(const Record* about_to_write) {
   CheckWritable();
   if (header_.file_type != paradox::kFileTypeUnkeyed) {
     if (about_to_write) codec_->Check(*about_to_write);
-    Rewrite(ReadAll());
+    Pack();
     Load();
   }
   if (file_) return;
@@ -37,6 +37,15 @@ void ParadoxTable::EnsureWritable(const Record* about_to_write) {
   if (RemoveIndexCompanions(path_)) SyncFolder(path_.has_parent_path() ? path_.parent_path() : ".");
   file_ = std::make_unique<RandomAccessFile>(path_, RandomAccessFile::Mode::ReadWrite);
   writer_.SetTable(file_.get());
+}
+
+// The records are copied, not encoded again from what was read: a BCD
+// value holds more digits than the double it reads as.
+void ParadoxTable::Pack() {
+  writer_.CommitHeldGroup();  // its journal would roll back over the new file
+  const std::vector<Record> records = ReadAll();  // their counter values
+  const std::string stored = StoredRecords();
+  WriteParadoxTable(path_, header_, records.size(), Each(records), &stored);
 }
 
 std::string ParadoxTable::Encode(const Record& record, const char* previous, const std::vector<bool>* changed) {

@@ -25,6 +25,8 @@ void TableFile::ReadEach(const std::function<void(std::size_t, Record&&)>& take)
   for (std::size_t position = 0; position < records.size(); ++position) take(position, std::move(records[position]));
 }
 
+void TableFile::Pack() { Rewrite(ReadAll()); }
+
 void TableFile::RewriteWith(std::size_t count, const RecordSource& record) {
   std::vector<Record> records;
   records.reserve(count);

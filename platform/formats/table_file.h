@@ -79,6 +79,10 @@ class TableFile {
   // handed out. Index files beside it that would no longer match are
   // removed. The object is spent afterwards: open the file again to go on.
   virtual void Rewrite(const std::vector<Record>& records) = 0;
+  // Replaces the file with its live records as they are stored, byte for
+  // byte, so that no value passes through the program's reading of it;
+  // otherwise as Rewrite.
+  virtual void Pack();
   // The same with the `count` records `record` gives, so that a writer
   // that encodes them one by one never needs them all at once.
   virtual void RewriteWith(std::size_t count, const RecordSource& record);

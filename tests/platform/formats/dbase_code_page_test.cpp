@@ -78,6 +78,8 @@ TEST_F(DBaseCodePageTest, EachFamilyIsReadAndWrittenInItsOwnCodePage) {
     auto table = OpenDBaseTable(path);
     EXPECT_EQ(table->ReadAll()[0][0], Value::Text(c.stored));
     table->Append({Value::Text(c.typed)});
+    ExpectEngineError([&] { table->Append({Value::Text(std::string("a\0b", 3))}); }, EngineError::Kind::InvalidValue,
+                      {"t.dbf"});
     table.reset();
     const std::string bytes = ReadWholeFile(path);
     EXPECT_EQ(bytes[29], c.driver);

@@ -224,6 +224,38 @@ TEST_F(DBaseTableTest, RewriteKeepsVersionLanguageDriverAndMemoStyle) {
   }
 }
 
+// A memo file's block size (64 and 1024 are in use besides 512) stays what
+// it is through a pack, which copies the records, and an empty.
+TEST_F(DBaseTableTest, PackAndEmptyKeepTheMemoFilesBlockSize) {
+  for (const std::uint32_t block_size : {64u, 1024u}) {
+    std::string dbt(block_size, '\0');
+    dbt[0] = 2;
+    dbt[20] = static_cast<char>(block_size & 0xFF);
+    dbt[21] = static_cast<char>(block_size >> 8);
+    dbt += std::string("\xFF\xFF\x08\x00\x0D\x00\x00\x00hello\x1F", 14);
+    dbt.resize(2 * block_size, '\0');
+    std::string dbf(32, '\0');
+    dbf[0] = '\x8B';
+    dbf[4] = 2;
+    dbf[8] = 32 + 32 + 1;
+    dbf[10] = 1 + 10;
+    dbf[29] = '\x4D';
+    std::string memo_field(32, '\0');
+    memo_field.replace(0, 4, "NOTE");
+    memo_field[11] = 'M';
+    memo_field[16] = 10;
+    dbf += memo_field + "\x0D" + "*" + std::string(10, ' ') + " " + std::string(9, ' ') + "1" + "\x1A";
+    WriteFileAtomically(dir_ / "m.dbf", dbf);
+    WriteFileAtomically(dir_ / "m.dbt", dbt);
+    OpenDBaseTable(dir_ / "m.dbf")->Pack();
+    EXPECT_EQ(ReadWholeFile(dir_ / "m.dbt"), dbt);
+    EXPECT_EQ(OpenDBaseTable(dir_ / "m.dbf")->ReadAll(), std::vector<Record>{{Value::Text("hello")}});
+    OpenDBaseTable(dir_ / "m.dbf")->Rewrite({});
+    dbt[0] = 1;
+    EXPECT_EQ(ReadWholeFile(dir_ / "m.dbt"), dbt.substr(0, block_size)) << block_size;
+  }
+}
+
 TEST_F(DBaseTableTest, DamagedFilesGiveFileFormatErrorsNamingTheFileAndFault) {
   const FieldDefs fields = {{"C", FieldType::String, 4}, {"N", FieldType::Float, 5, 1}, {"M", FieldType::Memo}};
   const auto good = Write("good.dbf", fields, {{Value::Text("abcd"), Value::Float(1.5), Value::Text("memo")}});
