@@ -1,6 +1,6 @@
 #pragma once
 // Text tables (.txt): a delimited GBK file with a header line of field
-// names, for hand-over to spreadsheets. Layout (README, "Text tables"):
+// names, for hand-over to spreadsheets. Layout (doc/formats.md, "Text tables"):
 // CRLF lines, comma separated; names and text in double quotes with inner
 // quotes doubled (text may hold commas and line breaks); numbers in plain
 // decimal, dates YYYY-MM-DD, times HH:MM:SS, booleans True/False, all
